@@ -1,0 +1,49 @@
+#pragma once
+// The game's settings, read once from karom.ini in the program folder.
+#include <string>
+
+#include "engine/core/kex_constant.h"
+#include "engine/core/kex_object.h"
+
+struct TPlayerSettings {
+  std::string Name;
+  bool Keyboard = false;
+  int32_t KeyUp = -1;
+  int32_t KeyDown = -1;
+  int32_t Joypad = 0;
+};
+
+class KAIni : public KEXObject {
+ public:
+  explicit KAIni(KEXObject* parent);
+
+  void Load(const std::string& baseName);
+  void LoadDefault() { Load("karom"); }
+
+  // DISPLAY
+  int32_t Width = 640;
+  int32_t Height = 480;
+  int32_t Hz = 60;
+  bool Fullscreen = true;
+  bool VSync = true;
+  float Gamma = 1.0f;
+  bool MotionBlur = true;
+  // SOUND
+  float Volume = 1.0f;
+  // PLAYER1, PLAYER2
+  TPlayerSettings Player1;
+  TPlayerSettings Player2;
+  // KAROM
+  vec3 Color = {1.0f, 0.0f, 1.0f};
+  // GAMEPLAY
+  float MaxPaddleSpeed = 400.0f;
+  float HitZoneAngleDeviation = 0.4f;
+  float TopSpinIntensity = 0.18f;
+  float BallStartSpeed = 400.0f;
+  float BallSpeedUpTimer = 1.0f;
+  float BallSpeedUpIncrease = 25.0f;
+  float BallSteepestAngle = 0.0f;
+  float BallSteepestAngleHitPaddle = 30.0f;
+  float BallMaximumAngularSpeed = 500.0f;
+  float BallAngularSpeedDecrease = 10.0f;
+};

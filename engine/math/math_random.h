@@ -1,0 +1,20 @@
+#pragma once
+// The process-wide linear congruential random generator.
+#include <cstdint>
+
+#include "engine/core/kex_constant.h"
+#include "engine/core/kex_object.h"
+
+class KMRandom : public KEXObject {
+ public:
+  explicit KMRandom(KEXObject* parent);  // seeds from the performance counter
+
+  static uint32_t RandomInt0(uint32_t n);
+  static float RandomFloat(float min, float max);
+  static int32_t RandomInt(int32_t lo, int32_t hi);
+  static int32_t RandomSign();
+  static vec3 RandomBlend(const vec3& a, const vec3& b);
+  // Fixes the sequence for tests and tools.
+  static void SetSeed(uint32_t seed);
+  static uint32_t Seed();
+};
