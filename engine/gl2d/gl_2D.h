@@ -1,0 +1,73 @@
+#pragma once
+// The 2D system: the virtual screen of 640 units across, faders and the 2D drawing operations.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/kex_constant.h"
+#include "engine/core/kex_object.h"
+
+class GLFont;
+class GLConsole;
+class GLScreen;
+class GL2DCamera;
+class KRTexture;
+
+// A value that rises or falls at a fixed speed per second. Modes: 0 idle, 1 rising, 2 falling.
+struct TFader {
+  float Value = 0.0f;
+  int32_t Mode = 0;
+  float Maximum = 1.0f;
+  float Minimum = 0.0f;
+  float Speed = 2.0f;
+};
+
+// Text alignment codes.
+inline constexpr int32_t kAlignLeft = 0;
+inline constexpr int32_t kAlignRight = 1;
+inline constexpr int32_t kAlignCentre = 2;
+
+class GL_2DSystem : public KEXObject {
+ public:
+  explicit GL_2DSystem(KEXObject* owner);
+
+  void SetVirtualScreen(bool centredOrigin, bool keepAspect, float width, float height);
+  void SetDepthRange(float value) { DepthRange = value; }
+  // Called by the GL subsystem whenever it sets the viewport (pixels).
+  void UpdateAspect(int32_t x, int32_t y, int32_t width, int32_t height);
+  bool Is2DMode() const { return In2DMode; }
+  void Begin2D();
+  void End2D();
+
+  static void InitFader(TFader& fader, int32_t startMode = 0);
+  static float UpdateFader(TFader& fader);
+  static bool FaderIsDown(const TFader& fader);
+  static void StartRising(TFader& fader) { fader.Mode = 1; }
+  static void StartFalling(TFader& fader) { fader.Mode = 2; }
+
+  void DrawText(const std::string& fontName, int32_t alignment, float x, float y, const vec3& colour,
+                float alpha, float size, const std::string& text);
+  void DrawRect(const vec3& colour, float x1, float y1, float x2, float y2, float alpha);
+  void DrawQuad(int32_t blendMode, const vec3& colour, float x1, float y1, float x2, float y2, float alpha);
+  void DrawTexturedQuad(KRTexture* texture, int32_t blendMode, float x1, float y1, float x2, float y2,
+                        const vec3& colour, float alpha);
+  // Draws one cell of a grid texture with whatever material is current.
+  void DrawSpriteCell(int32_t column, int32_t row, float cellWidth, float cellHeight, float centreX,
+                      float centreY, float halfSize);
+  void DrawSprite(KRTexture* texture, int32_t blendMode, const vec3& colour, float alpha, int32_t column,
+                  int32_t row, float cellWidth, float cellHeight, float centreX, float centreY,
+                  float halfSize);
+  // Console and screen overlay, once per frame after the current scene.
+  void RenderOverlay();
+  void AnnounceInitialized();
+
+  GLFont* Font = nullptr;
+  GLConsole* Console = nullptr;
+  GLScreen* Screen = nullptr;
+  GL2DCamera* Camera = nullptr;
+  bool In2DMode = false;
+  bool CentredOrigin = false;
+  float Width = 640.0f;
+  float Height = 480.0f;
+  bool KeepAspect = true;
+  float DepthRange = 100.0f;
+};

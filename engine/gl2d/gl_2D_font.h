@@ -1,0 +1,29 @@
+#pragma once
+// The font manager of the 2D system: fonts under short names, text widths and string drawing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/kex_constant.h"
+#include "engine/core/kex_object.h"
+
+class KRFont;
+
+class GLFont : public KEXObject {
+ public:
+  explicit GLFont(KEXObject* owner);
+  ~GLFont() override;
+
+  KRFont* LoadFont(const std::string& path, const std::string& name);
+  KRFont* FindFont(const std::string& name) const;
+  void RemoveFont(int32_t index);
+  // Removes the fonts owned by the given object, or every font when given the manager itself.
+  void RemoveFonts(const KEXObject* owner);
+  static float TextWidth(const KRFont& font, const std::string& text, float size);
+  void DrawString(KRFont& font, int32_t alignment, float x, float y, const vec3& colour, float alpha,
+                  float size, const std::string& text);
+  void AnnounceInitialized();
+
+  std::vector<KRFont*> Fonts;
+  int32_t LastFont = -1;
+};
