@@ -1,0 +1,88 @@
+#pragma once
+// The input manager: named actions bound to up to two physical codes, evaluated once per pass.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/kex_object.h"
+
+class PlatformWindow;
+class KIKeyboard;
+class KIMouse;
+class KIJoystick;
+namespace platform {
+class TDirectInput;
+}
+
+// Physical code ranges: 0 ... 999 keyboard, 1000 ... 1999 mouse, 2000 ... 3999 four joysticks of 500.
+namespace kex::input {
+inline constexpr int32_t kNone = -1;
+inline constexpr int32_t kMouseBase = 1000;
+inline constexpr int32_t kJoystickBase = 2000;
+inline constexpr int32_t kJoystickRange = 500;
+inline constexpr int32_t kCodeLimit = 4000;
+inline constexpr int32_t kJoysticks = 4;
+}  // namespace kex::input
+
+struct TInputAction {
+  std::string Name;
+  std::string Group;
+  int32_t Bindings[2] = {kex::input::kNone, kex::input::kNone};
+  bool Down = false;
+  bool WasDown = false;
+  bool Enabled = true;
+  float RepeatTimer = 0.0f;
+};
+
+class KEXInput : public KEXObject {
+ public:
+  explicit KEXInput(KEXObject* parent);
+  ~KEXInput() override;
+
+  // The process-wide current input manager (set by the constructor, cleared by the destructor).
+  static KEXInput* Current();
+
+  void StartUp(PlatformWindow* mainWindow, bool useKeyboard, bool useMouse, bool useJoysticks);
+  virtual void StartUpHook() {}
+
+  int32_t AddAction(const std::string& name, const std::string& group, int32_t code);
+  int32_t AddAction(const std::string& name, const std::string& group, int32_t primary, int32_t secondary);
+  // First entry with this name and group (any group when group is empty); -1 when none or disabled.
+  int32_t FindAction(const std::string& name, const std::string& group) const;
+  bool IsDown(const std::string& name) const;
+  bool IsDown(const std::string& name, const std::string& group) const;
+  bool WasPressed(const std::string& name, const std::string& group) const;
+  // True at the press and again each time the repeat delay has run out while held.
+  bool IsPressedRepeat(const std::string& name, const std::string& group) const;
+
+  KIKeyboard* Keyboard() const { return keyboard_; }
+  KIMouse* Mouse() const { return mouse_; }
+  KIJoystick* Joystick(int32_t index) const;
+  const std::vector<TInputAction>& Actions() const { return Actions_; }
+  int32_t LastAction() const { return static_cast<int32_t>(Actions_.size()) - 1; }
+
+  void Enable(bool enabled) { Enabled = enabled; }
+  void Poll();
+  void ReportError(const std::string& text) const;
+
+  PlatformWindow* MainWindow = nullptr;
+  bool KeyboardUsed = false;
+  bool MouseUsed = false;
+  bool JoysticksUsed = false;
+  float RepeatDelay = 0.0f;
+  int32_t LastJoystick = -1;
+  bool Enabled = true;
+
+ private:
+  bool Evaluate(const TInputAction& action) const;
+  bool IsCodeDown(int32_t code) const;
+  void UpdateAction(TInputAction& action, float frameTime) const;
+  void StartJoystick(int32_t slot);
+
+  std::vector<TInputAction> Actions_;
+  KIKeyboard* keyboard_ = nullptr;
+  KIMouse* mouse_ = nullptr;
+  KIJoystick* joysticks_[kex::input::kJoysticks] = {};
+  std::unique_ptr<platform::TDirectInput> directInput_;
+};
