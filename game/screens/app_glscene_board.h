@@ -1,0 +1,62 @@
+#pragma once
+// The playing screen: drifting background sprites, the game's entities and particles, the board frame.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/kex_object.h"
+
+class KRTexture;
+class KAGLScene;
+
+// One background sprite (not an engine object).
+struct KAGLSBMonkey {
+  float X = 0.0f, Y = 0.0f;
+  float Angle = 0.0f;
+  float Size = 0.0f;
+  float Alpha = 0.0f;
+  float VelocityX = 0.0f, VelocityY = 0.0f;
+  KRTexture* Texture = nullptr;
+};
+
+class KAGLSBoard : public KEXObject {
+ public:
+  explicit KAGLSBoard(KAGLScene* scene);
+  ~KAGLSBoard() override;
+
+  void LoadResources();
+  // Rotation added to every background sprite in the next background draw.
+  void SetBackgroundSpin(float value);
+  void Render();
+  void BuildBackground();
+  void DrawBackground();
+  // Moves one sprite by a frame and wraps it around the screen edges.
+  void MoveSprite(KAGLSBMonkey& sprite, float frameTime) const;
+  void DrawEntities();
+  void DrawParticles();
+  void DrawFrame();
+
+  KAGLScene* Scene = nullptr;
+  KRTexture* Paddle = nullptr;
+  KRTexture* Ball = nullptr;
+  KRTexture* BoardImage = nullptr;
+  KRTexture* WallImpact = nullptr;
+  KRTexture* PaddleImpact = nullptr;
+  KRTexture* Trail = nullptr;
+  KRTexture* Warp = nullptr;
+  KRTexture* Monkey = nullptr;
+  KRTexture* Banana = nullptr;
+  float BackgroundSpinStep = 0.0f;
+  KRTexture* Crystal = nullptr;
+  std::array<KRTexture*, 6> ParticleTextures{};
+  KRTexture* Icon = nullptr;
+  KRTexture* IconChess = nullptr;
+  KRTexture* IconFlower = nullptr;
+  KRTexture* IconHourglass = nullptr;
+  KRTexture* IconCrystal = nullptr;
+  KRTexture* IconConcave = nullptr;
+  KRTexture* IconBomb = nullptr;
+  KRTexture* Flower = nullptr;
+  KRTexture* FlowerPower = nullptr;
+  std::vector<KAGLSBMonkey> BackgroundSprites;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The help screen: the button layout (help state) and the power-up hints (hints state).
+#include <array>
+
+#include "engine/core/kex_object.h"
+
+class KRTexture;
+class KAGLScene;
+
+class KAGLSHelpScreen : public KEXObject {
+ public:
+  explicit KAGLSHelpScreen(KAGLScene* scene);
+  ~KAGLSHelpScreen() override;
+
+  void LoadResources();
+  // Draws the screen that belongs to the game state; nothing in other states.
+  void Render();
+  void RenderButtonLayout();
+  void RenderHints();
+
+  KAGLScene* Scene = nullptr;
+  // hourglass, mosaic, bomb, crystal, concave, flower
+  std::array<KRTexture*, 6> Icons{};
+};

@@ -1,0 +1,16 @@
+#pragma once
+// The high-score table and the name entry.
+#include "engine/core/kex_object.h"
+
+class KAGLScene;
+
+class KAGLSHighScore : public KEXObject {
+ public:
+  explicit KAGLSHighScore(KAGLScene* scene);
+
+  void LoadResources() {}
+  void RenderTable();
+  void RenderNameEntry();
+
+  KAGLScene* Scene = nullptr;
+};
