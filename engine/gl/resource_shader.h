@@ -1,0 +1,35 @@
+#pragma once
+// An ARB vertex or fragment program as a resource, read from a text file and compiled by GL.
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/kex_constant.h"
+#include "engine/services/resource_main.h"
+
+enum ShaderKind : int32_t { kVertexProgram = 0, kFragmentProgram = 1 };
+
+class KRShader : public KEXResource {
+ public:
+  static constexpr const char* kDefaultName = "RESOURCE SHADER";
+
+  explicit KRShader(KEXObject* parent);
+  KRShader(const std::string& fileName, KEXObject* parent);
+  ~KRShader() override;
+
+  void Load(const std::string& name) override;
+  void Unload() override;
+
+  // Environment parameters belong to the fragment-program target and are seen by every program.
+  void SetParameter(int32_t index, const vec3& value);
+  void SetParameter4(int32_t index, const vec3& value, float w);
+
+  // The program text as GL receives it: every line followed by a carriage return and a line feed.
+  std::string JoinedText() const;
+
+  GLuint ProgramName = 0;
+  int32_t Kind = kVertexProgram;
+  std::vector<std::string> Text;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// A GL texture as a resource: loaded from a picture file found by base name, or created empty.
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/services/resource_main.h"
+
+class KRTexture : public KEXResource {
+ public:
+  static constexpr const char* kDefaultName = "RESOURCE TEXTURE";
+
+  KRTexture();
+  explicit KRTexture(KEXObject* parent);
+  KRTexture(const std::string& fileName, KEXObject* parent);
+  ~KRTexture() override;
+
+  void Load(const std::string& name) override;
+  void Unload() override;
+  // An RGBA texture of the given size with every byte set to fill.
+  void CreateEmpty(int32_t width, int32_t height, uint8_t fill);
+
+  // Source 1 binds one of the texture engine's shared textures (chosen by texGen) instead of this one.
+  void SetSource(int32_t texGen, int32_t source);
+  void SetWrap(bool clampS, bool clampT);
+  void SetFilter(int32_t mode);
+  void SetCompression(int32_t value) { Compression = value; }
+
+  GLuint Name = 0;
+  GLuint BoundName = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t Format = 0;
+  int32_t Compression = -1;
+  int32_t TexGen = 0;
+  int32_t Source = 0;
+  bool ClampS = false;
+  bool ClampT = false;
+};
