@@ -65,6 +65,6 @@ void GLCamera::ApplyView() {
 }
 
 void GLCamera::StartUp() {
-  kex()->Console->AddLine("KEX GL: Camera initialized!");
+  KEXEngine::Current()->Console->AddLine("KEX GL: Camera initialized!");
   Frustum->StartUp();
 }

@@ -55,7 +55,7 @@ void GLDisplayListEngine::FreeAll() {
   Lists.clear();
 }
 
-void GLDisplayListEngine::StartUp() { kex()->Console->AddLine("KEX GL: Display List Engine initialized!"); }
+void GLDisplayListEngine::StartUp() { KEXEngine::Current()->Console->AddLine("KEX GL: Display List Engine initialized!"); }
 
 KRDisplayList::KRDisplayList(KEXObject* parent) : KEXResource(parent, kDefaultListName) { InitHook(); }
 
@@ -79,7 +79,7 @@ void KRDisplayList::Call() const {
 
 void KRDisplayList::Unload() {
   if (Unloaded) return;
-  if (GetName() != kDefaultListName) kex()->Console->AddLine("Deleting Display List: \"" + GetName() + "\"");
+  if (GetName() != kDefaultListName) KEXEngine::Current()->Console->AddLine("Deleting Display List: \"" + GetName() + "\"");
   if (GLDisplayListEngine* engine = Engine()) engine->Remove(this);
   ListName = 0;
   Unloaded = true;

@@ -9,7 +9,7 @@
 
 GLFrustum::GLFrustum(KEXObject* parent) : KEXObject(parent, "KEX GL Frustum Culling Class") {}
 
-void GLFrustum::StartUp() { kex()->Console->AddLine("KEX GL: Frustum Culling Class initialized!"); }
+void GLFrustum::StartUp() { KEXEngine::Current()->Console->AddLine("KEX GL: Frustum Culling Class initialized!"); }
 
 void GLFrustum::Update() {
   if (!Enabled) return;

@@ -8,5 +8,5 @@ GLLightingEngine::GLLightingEngine(KEXObject* parent) : KEXObject(parent, "KEX G
 void GLLightingEngine::StartUp() {
   ClearStaticLights();
   ClearDynamicLights();
-  kex()->Console->AddLine("KEX GL: Lighting Engine initialized!");
+  KEXEngine::Current()->Console->AddLine("KEX GL: Lighting Engine initialized!");
 }

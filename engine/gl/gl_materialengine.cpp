@@ -69,7 +69,7 @@ void GLMaterialEngine::StartUp() {
   ResetPredefinedTables();
   NoBlendWhenDisabled = true;
   SetTint(false, {1, 1, 1}, 1.0f);
-  kex()->Console->AddLine("KEX GL: Material Engine initialized!");
+  KEXEngine::Current()->Console->AddLine("KEX GL: Material Engine initialized!");
 }
 
 void GLMaterialEngine::SetInitialValues() {

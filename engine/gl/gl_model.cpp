@@ -28,5 +28,5 @@ GLModelEngine::~GLModelEngine() {
 void GLModelEngine::StartUp() {
   for (GLModel* model : Models) model->Reset();
   ExtraModel->Reset();
-  kex()->Console->AddLine("KEX GL: Model Engine initialized!");
+  KEXEngine::Current()->Console->AddLine("KEX GL: Model Engine initialized!");
 }

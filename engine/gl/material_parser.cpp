@@ -48,7 +48,7 @@ KRMaterialParser::KRMaterialParser(KRMaterial* material)
 
 void KRMaterialParser::ParseMaterial() {
   if (material_ == nullptr || material_->Script.Items.empty()) return;
-  parser_ = kex()->Parser;
+  parser_ = KEXEngine::Current()->Parser;
   line_ = -1;
   while (NextLine()) {
     ParseTopLevelLine();

@@ -36,7 +36,7 @@ void KRMaterial::Load(const std::string& name) {
   Unload();
   Settings.Name = name;
   if (GetName() == kDefaultName) SetName(name);
-  KEXFileSystem* files = kex()->FileSystem;
+  KEXFileSystem* files = KEXEngine::Current()->FileSystem;
   const std::string path = files->DataPath(name, "txt");
   if (!files->FileExists(path, true)) return;
   {
@@ -138,9 +138,9 @@ void KRMaterial::SetTimerSource(int32_t source, float time) {
 }
 
 float KRMaterial::GetTime() const {
-  if (TimerSource == 0) return kex()->Timer->GetElapsed();
+  if (TimerSource == 0) return KEXEngine::Current()->Timer->GetElapsed();
   if (TimerSource == 1) return OwnTime;
-  kex()->ReportError("KR_MATERIAL", "Undefined material timer source!");
+  KEXEngine::Current()->ReportError("KR_MATERIAL", "Undefined material timer source!");
   return -1.0f;
 }
 
