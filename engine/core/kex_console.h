@@ -34,10 +34,16 @@ class KEXConsole : public KEXObject {
   void AddLine(const std::string& text);
   void AddBlank();
   void AddSeparator();
+  // Logs through the current engine's console, if there is one.
+  static void Log(const std::string& text);
 
   TSettings Settings;
   bool Enabled = true;
 
  private:
+  std::string LogPath() const;
+  void WriteToFile(const std::string& text);
+
   bool writingFile_ = false;
+  bool missingFileReported_ = false;
 };

@@ -16,19 +16,19 @@ class TDirectInput;
 }
 
 // Physical code ranges: 0 ... 999 keyboard, 1000 ... 1999 mouse, 2000 ... 3999 four joysticks of 500.
-namespace kex::input {
+namespace kx::input {
 inline constexpr int32_t kNone = -1;
 inline constexpr int32_t kMouseBase = 1000;
 inline constexpr int32_t kJoystickBase = 2000;
 inline constexpr int32_t kJoystickRange = 500;
 inline constexpr int32_t kCodeLimit = 4000;
 inline constexpr int32_t kJoysticks = 4;
-}  // namespace kex::input
+}  // namespace kx::input
 
 struct TInputAction {
   std::string Name;
   std::string Group;
-  int32_t Bindings[2] = {kex::input::kNone, kex::input::kNone};
+  int32_t Bindings[2] = {kx::input::kNone, kx::input::kNone};
   bool Down = false;
   bool WasDown = false;
   bool Enabled = true;
@@ -83,6 +83,6 @@ class KEXInput : public KEXObject {
   std::vector<TInputAction> Actions_;
   KIKeyboard* keyboard_ = nullptr;
   KIMouse* mouse_ = nullptr;
-  KIJoystick* joysticks_[kex::input::kJoysticks] = {};
+  KIJoystick* joysticks_[kx::input::kJoysticks] = {};
   std::unique_ptr<platform::TDirectInput> directInput_;
 };

@@ -17,6 +17,7 @@ class KMStrings;
 class KEXMath : public KEXObject {
  public:
   explicit KEXMath(KEXObject* parent);
+  ~KEXMath() override;
 
   static float SinDeg(float degrees);
   static float CosDeg(float degrees);
@@ -34,6 +35,7 @@ class KEXMath : public KEXObject {
   static vec2 Normalize2(const vec2& v);
   static vec3 RotateVector(const vec3& v, const vec3& angles);
   static void SetFloatPrecision(int32_t mode);
+  static int32_t FloatPrecision();  // 0 single, 1 double, 2 extended
   static void SetDecimalSeparator(char separator);
   void StartUp();
 

@@ -24,5 +24,8 @@ class KEXConvert : public KEXObject {
   static vec4 MakeVec4(float x, float y, float z, float w) { return {x, y, z, w}; }
   static vec4 MakeVec4From3(const vec3& v, float w) { return {v.x, v.y, v.z, w}; }
   static int32_t ColorToRGB(const vec3& color);
+  // The process-wide decimal separator of number texts (set to '.' by the maths object).
+  static void SetDecimalSeparator(char separator);
+  static char DecimalSeparator();
   void StartUp();
 };

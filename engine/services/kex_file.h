@@ -18,7 +18,7 @@ class KEXIOError : public std::runtime_error {
 class KEXFile : public KEXObject {
  public:
   struct TSettings {
-    std::FILE* Handle = nullptr;
+    std::FILE* Handle = nullptr;  // binary and text files alike; text lines end in CR LF
     std::string FileName;
     int32_t Kind = -1;
     int32_t Access = 0;
@@ -41,6 +41,7 @@ class KEXFile : public KEXObject {
   uint8_t ReadByte();
   uint16_t ReadWord();
   void ReadBlock(void* buffer, size_t count);
+  void WriteBlock(const void* buffer, size_t count);
 
   std::string ReadLine();
   void WriteLine(const std::string& text);
@@ -48,4 +49,8 @@ class KEXFile : public KEXObject {
   void LoadScript(const std::string& path, TScript& script);
 
   TSettings Settings;
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const;
+  void RequireOpen(int32_t kind) const;
 };

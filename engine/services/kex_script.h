@@ -15,8 +15,8 @@ class KEXScript : public KEXObject {
   explicit KEXScript(KEXObject* parent);
   static constexpr size_t kMaxLineLength = 55;
 
-  void AddLine(TScript& script, const std::string& line) const;
-  void Clear(TScript& script) const;
-  void Release(TScript& script) const;
+  static void AddLine(TScript& script, const std::string& line);
+  static void Clear(TScript& script);
+  static void Release(TScript& script);
   void StartUp();
 };

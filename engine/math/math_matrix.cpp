@@ -1,0 +1,3 @@
+#include "engine/math/math_matrix.h"
+
+KMMatrix::KMMatrix(KEXObject* parent) : KEXObject(parent, "KEX Engine Math Matrix") {}

@@ -1,0 +1,3 @@
+#include "engine/math/math_quaternion.h"
+
+KMQuaternion::KMQuaternion(KEXObject* parent) : KEXObject(parent, "KEX Engine Math Quaternion") {}

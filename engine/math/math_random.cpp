@@ -1,0 +1,45 @@
+#include "engine/math/math_random.h"
+
+#include <cmath>
+
+#include "platform/platform_clock.h"
+
+namespace {
+uint32_t g_seed = 0;
+constexpr uint32_t kSteps = 100000;
+}  // namespace
+
+KMRandom::KMRandom(KEXObject* parent) : KEXObject(parent, "KEX Engine Math Random") {
+  g_seed = static_cast<uint32_t>(platform::PerformanceCounter());
+}
+
+void KMRandom::SetSeed(uint32_t seed) { g_seed = seed; }
+
+uint32_t KMRandom::Seed() { return g_seed; }
+
+uint32_t KMRandom::RandomInt0(uint32_t n) {
+  g_seed = g_seed * 134775813u + 1u;
+  return static_cast<uint32_t>((static_cast<uint64_t>(g_seed) * n) >> 32);
+}
+
+float KMRandom::RandomFloat(float min, float max) {
+  const uint32_t step = RandomInt0(kSteps);
+  const float value =
+      static_cast<float>(min + static_cast<double>(step) * (static_cast<double>(max) - min) / kSteps);
+  // Rounding to float must not reach the open end of the range.
+  if (max > min && value >= max) return std::nextafter(max, min);
+  return value;
+}
+
+int32_t KMRandom::RandomInt(int32_t lo, int32_t hi) {
+  const int64_t count = static_cast<int64_t>(hi) - lo + 1;
+  if (count <= 0) return lo;
+  return static_cast<int32_t>(lo + static_cast<int64_t>(RandomInt0(static_cast<uint32_t>(count))));
+}
+
+int32_t KMRandom::RandomSign() { return RandomInt0(2) != 0 ? -1 : 1; }
+
+vec3 KMRandom::RandomBlend(const vec3& a, const vec3& b) {
+  const float t = RandomFloat(0.0f, 1.0f);
+  return {(1.0f - t) * a.x + t * b.x, (1.0f - t) * a.y + t * b.y, (1.0f - t) * a.z + t * b.z};
+}
