@@ -1,0 +1,16 @@
+#pragma once
+// An impact flash where the ball struck a wall or a paddle.
+#include "game/app_entity_main.h"
+
+class KAEImpact : public KAEntity {
+ public:
+  explicit KAEImpact(KAGame* game);
+
+  // 0 wall, 1 paddle; sets the flash image and size of the kind.
+  void SetImpactKind(int32_t kind);
+  void SetConcave(bool concave) { Concave = concave; }
+  void Update() override;
+
+  bool Concave = false;
+  int32_t ImpactKind = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// A paddle: steered by a human's actions or the computer's rule, sliding during slow motion.
+#include "game/app_entity_main.h"
+
+class KAGPlayer;
+
+class KAEPaddle : public KAEntity {
+ public:
+  explicit KAEPaddle(KAGame* game);
+
+  void SetPlayer(int32_t number);
+  // One frame of drive at a signed speed in units per second.
+  void Move(float speed);
+  void Update() override;
+  // The paddle's vertical travel during its last update, per second.
+  float FrameVelocity() const;
+
+  int32_t Player = -1;
+  float FrameStartY = 0.0f;
+  float SlideSpeed = 0.0f;
+
+ private:
+  void Slide(float dt);
+  void Steer();
+  void Follow();
+  void JoinCheck();
+  bool KeyboardEnabled() const;
+  int32_t Joypad() const;
+  const char* Group() const;
+  KAGPlayer* Record() const;
+};

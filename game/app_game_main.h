@@ -1,0 +1,144 @@
+#pragma once
+// The game object: the state machine, match rules, power-up schedule and effect timers,
+// and the owner of the players, the high-score table and the entity and emitter lists.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/kex_object.h"
+
+class KAEntity;
+class KAGHighScore;
+class KAGPlayer;
+class KAIni;
+class KAParticle;
+class KEXInput;
+class KRList;
+class KRTexture;
+
+// Game states, read by the presentation to choose its screen.
+enum KAGameState : int32_t {
+  kStateNone = -1,
+  kStatePlay = 0,
+  kStateServe = 1,
+  kStateMainMenu = 2,
+  kStateHelp = 3,
+  kStateHighScores = 4,
+  kStateNameEntry = 5,
+  kStateHints = 6,
+};
+
+// Main-menu entries.
+enum KAMenuItem : int32_t { kMenuStartGame = 0, kMenuHighScore = 1, kMenuHelp = 2, kMenuQuit = 3 };
+
+// Player control types.
+inline constexpr int32_t kControlHuman = 0;
+inline constexpr int32_t kControlComputer = 2;
+
+// What the game asks of its presentation: the board's textures, the flashes, the motion-blur
+// strength and the background spin. The game scene registers itself with SetView; without a
+// view (headless runs) the game plays on unseen.
+class KAGameView {
+ public:
+  virtual ~KAGameView() = default;
+  // The board's texture of that resource name ("textures\objects\ball"), or none.
+  virtual KRTexture* BoardTexture(const std::string& name) = 0;
+  virtual void FlashNewBall() = 0;
+  virtual void FlashScore(int32_t ownGoal) = 0;
+  virtual void FlashMenuFadeIn() = 0;
+  virtual void SetBlurStrength(float strength) = 0;
+  virtual void SetBackgroundSpin(float spin) = 0;
+};
+
+class KAGame : public KEXObject {
+ public:
+  explicit KAGame(KEXObject* parent);
+  ~KAGame() override;
+
+  void Start(bool action);
+  void UpdateFrame();
+  void KeyPress(uint8_t character);
+
+  void SetState(int32_t state);
+  int32_t GetState() const { return State; }
+  float GetStateTime() const { return StateTime; }
+  KAGPlayer* GetPlayer(int32_t number) const;
+
+  KAEntity* CreateEntity(int32_t kind);
+  KAEntity* EntityAt(int32_t index) const;
+  int32_t LastEntity() const;
+  void RemoveEntity(KAEntity* entity);
+  KAParticle* CreateParticle(int32_t kind);
+  KAParticle* ParticleAt(int32_t index) const;
+  int32_t LastParticle() const;
+  void RemoveParticle(KAParticle* particle);
+
+  void ScoreGoal(int32_t scorer, bool ownGoal);
+  void NewGame();
+  void EndMatch();
+  void BeginNameEntry(int32_t player, int32_t score);
+  void StartMusic();
+
+  bool MosaicActive() const { return MosaicTime > 0.0f; }
+  bool FlowerActive() const { return FlowerTime > 0.0f; }
+  bool SlowMotionActive() const { return SlowMotionTime > 0.0f; }
+  bool ConcaveActive() const { return ConcaveTime > 0.0f; }
+
+  // Services of the application layer, each safe when the device is missing.
+  const KAIni& Settings() const;
+  float FrameTime() const;
+  void PlaySound(const std::string& name) const;
+  bool ActionDown(const std::string& name, const std::string& group) const;
+  bool ActionPressed(const std::string& name, const std::string& group) const;
+  bool ActionPressedRepeat(const std::string& name, const std::string& group) const;
+  float JoystickAxisY(int32_t index) const;
+
+  void SetView(KAGameView* view) { View = view; }
+  KAGameView* GetView() const { return View; }
+  KRTexture* BoardTexture(const std::string& name) const;
+
+  KAGPlayer* Player1 = nullptr;
+  KAGPlayer* Player2 = nullptr;
+  int32_t State = kStateNone;
+  float StateTime = 0.0f;
+  float ServeAngle = 270.0f;
+  float PowerUpTime = 0.0f;
+  bool Paused = false;
+  int32_t MenuItem = kMenuStartGame;
+  int32_t PreviousState = kStateNone;
+  std::string EntryName;
+  int32_t EntryLength = 0;
+  int32_t EntryPlayer = 0;
+  int32_t EntryScore = 0;
+  float MosaicTime = 0.0f;
+  float FlowerTime = 0.0f;
+  float SlowMotionTime = 0.0f;
+  int32_t WallCrystals = 0;
+  float ConcaveTime = 0.0f;
+  KRList* Entities = nullptr;
+  KRList* Particles = nullptr;
+  KAGHighScore* HighScores = nullptr;
+  uint32_t Music = 0;
+
+ private:
+  void ClearGame();
+  void NewRound();
+  void RunBoard();
+  void SchedulePowerUp();
+  void RunEffectTimers();
+  void UpdateEntities();
+  void UpdateParticles();
+  void ServeBall();
+  void PlayFrame();
+  void ServeFrame();
+  void MatchControls();
+  void MainMenuFrame();
+  void InfoScreenFrame();
+  void HighScoreTableFrame();
+  bool MenuReady();
+  // Destroys a human player's record; true when its score enters the table.
+  bool TakeQualifyingHuman(KAGPlayer*& player, int32_t& score);
+  void SetQuit() const;
+  KEXInput* Input() const;
+
+  KAGameView* View = nullptr;
+};
