@@ -64,6 +64,7 @@ class TMixer {
   // the one that has played longest gives way. frequency/volume -1 take the sample's defaults.
   uint32_t Play(uint32_t handle, int32_t frequency, int32_t volume, bool loop);
   bool Stop(uint32_t channel);
+  void StopAll();
   bool IsPlaying(uint32_t channel) const;
   int32_t ChannelFrequency(uint32_t channel) const;  // 0 when the channel is not playing
   int32_t ActivePlaybacks() const;
@@ -108,19 +109,18 @@ TError ErrorGetCode();
 // device -1 is the default device; the window handle is not needed on this platform.
 bool Init(int32_t device, int32_t frequency, int32_t flags, void* window);
 bool Start();
-bool Stop();
+bool Stop();  // pauses the output and ends every playback
 bool Free();
 bool SetVolume(int32_t volume);  // 0 ... 100; kept even before Init
 int32_t GetVolume();
-// Whole file (offset 0, length 0); 0 on failure (see ErrorGetCode).
-uint32_t SampleLoad(const std::string& path, uint32_t offset, uint32_t length, int32_t maxPlaybacks,
-                    uint32_t flags);
+// Decodes the whole file into memory; 0 on failure (see ErrorGetCode).
+uint32_t SampleLoad(const std::string& path, int32_t maxPlaybacks, uint32_t flags);
 bool SampleFree(uint32_t sample);
 bool SampleGetInfo(uint32_t sample, TSampleInfo& info);
 bool SampleSetInfo(uint32_t sample, const TSampleInfo& info);
-// start must be 0; pan is accepted and ignored; loop set makes this playback loop regardless of flags.
-uint32_t SamplePlayEx(uint32_t sample, uint32_t start, int32_t frequency, int32_t volume, int32_t pan,
-                      bool loop);
+// A new playback from the start; frequency and volume -1 take the sample's defaults. loop makes this
+// playback loop whatever the sample's flags say.
+uint32_t SamplePlayEx(uint32_t sample, int32_t frequency, int32_t volume, bool loop);
 bool ChannelStop(uint32_t channel);
 bool ChannelIsActive(uint32_t channel);
 int32_t ChannelGetFrequency(uint32_t channel);

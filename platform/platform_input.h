@@ -9,6 +9,7 @@
 #include <vector>
 
 struct SDL_Joystick;
+struct SDL_Window;
 union SDL_Event;
 
 namespace platform {
@@ -22,6 +23,8 @@ inline constexpr int32_t kAxisCentre = 32767;
 uint8_t ScanCodeFromSDL(int sdlScancode);
 // The SDL scancode that produces a DirectInput scan code, or 0 (unknown) when there is none.
 int SDLScancodeFromScanCode(uint8_t scanCode);
+// The screen position of a window's client area; 0, 0 without a window.
+void WindowClientOrigin(SDL_Window* window, int32_t& x, int32_t& y);
 
 struct TDIMouseState {
   int32_t X = 0, Y = 0, Z = 0;

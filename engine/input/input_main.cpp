@@ -1,0 +1,174 @@
+#include "engine/input/input_main.h"
+
+#include "engine/core/kex_console.h"
+#include "engine/core/kex_constant.h"
+#include "engine/core/kex_main.h"
+#include "engine/core/kex_timer.h"
+#include "engine/input/input_joystick.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "platform/platform_input.h"
+
+using namespace kex::input;
+
+namespace {
+KEXInput* g_current = nullptr;
+}
+
+KEXInput::KEXInput(KEXObject* parent) : KEXObject(parent, "KEX Input Main") {
+  keyboard_ = new KIKeyboard(this);
+  mouse_ = new KIMouse(this);
+  for (KIJoystick*& joystick : joysticks_) joystick = new KIJoystick(this);
+  g_current = this;
+}
+
+KEXInput::~KEXInput() {
+  Enabled = false;
+  KEXConsole* console = kex()->Console;
+  console->AddSeparator();
+  console->AddLine("KEX Input: Shut down...");
+  delete keyboard_;
+  delete mouse_;
+  for (KIJoystick*& joystick : joysticks_) {
+    delete joystick;
+    joystick = nullptr;
+  }
+  keyboard_ = nullptr;
+  mouse_ = nullptr;
+  directInput_.reset();
+  Actions_.clear();
+  console->AddSeparator();
+  console->AddBlank();
+  if (g_current == this) g_current = nullptr;
+}
+
+KEXInput* KEXInput::Current() { return g_current; }
+
+void KEXInput::StartUp(PlatformWindow* mainWindow, bool useKeyboard, bool useMouse, bool useJoysticks) {
+  KEXConsole* console = kex()->Console;
+  console->AddSeparator();
+  console->AddLine("Initializing Module: KEX Input");
+  console->AddBlank();
+  MainWindow = mainWindow;
+  RepeatDelay = 0.5f;
+  directInput_ = platform::TDirectInput::Create();
+  if (!directInput_) {
+    ReportError("Could not initialize Direct Input!");
+    KeyboardUsed = MouseUsed = JoysticksUsed = false;
+  } else {
+    if (useKeyboard) keyboard_->StartUp(*directInput_);
+    if (useMouse) mouse_->StartUp(*directInput_);
+    if (useJoysticks) {
+      int32_t found = directInput_->EnumJoysticks();
+      console->AddLine("KEX Input: Joystick Devices found: " + std::to_string(found));
+      for (int32_t slot = 0; slot < found; ++slot) StartJoystick(slot);
+    }
+    KeyboardUsed = useKeyboard;
+    MouseUsed = useMouse;
+    JoysticksUsed = useJoysticks;
+  }
+  if (MouseUsed) mouse_->ReadWindowArea(mainWindow);
+  StartUpHook();
+  console->AddSeparator();
+  console->AddBlank();
+}
+
+void KEXInput::StartJoystick(int32_t slot) {
+  joysticks_[slot]->StartUp(slot, &directInput_->JoystickSlot(slot));
+  if (slot > LastJoystick) LastJoystick = slot;
+}
+
+int32_t KEXInput::AddAction(const std::string& name, const std::string& group, int32_t code) {
+  return AddAction(name, group, code, kNone);
+}
+
+int32_t KEXInput::AddAction(const std::string& name, const std::string& group, int32_t primary,
+                            int32_t secondary) {
+  TInputAction action;
+  action.Name = name.substr(0, kex::kShortStringLength);
+  action.Group = group.substr(0, kex::kShortStringLength);
+  action.Bindings[0] = primary;
+  action.Bindings[1] = secondary;
+  Actions_.push_back(action);
+  return LastAction();
+}
+
+int32_t KEXInput::FindAction(const std::string& name, const std::string& group) const {
+  if (!Enabled) return -1;
+  for (int32_t i = 0; i <= LastAction(); ++i) {
+    const TInputAction& action = Actions_[i];
+    if (action.Name == name && (group.empty() || action.Group == group)) return i;
+  }
+  return -1;
+}
+
+bool KEXInput::IsDown(const std::string& name) const { return IsDown(name, ""); }
+
+bool KEXInput::IsDown(const std::string& name, const std::string& group) const {
+  int32_t index = FindAction(name, group);
+  return index >= 0 && Actions_[index].Down;
+}
+
+bool KEXInput::WasPressed(const std::string& name, const std::string& group) const {
+  int32_t index = FindAction(name, group);
+  return index >= 0 && Actions_[index].Down && !Actions_[index].WasDown;
+}
+
+bool KEXInput::IsPressedRepeat(const std::string& name, const std::string& group) const {
+  int32_t index = FindAction(name, group);
+  return index >= 0 && Actions_[index].Down && Actions_[index].RepeatTimer == RepeatDelay;
+}
+
+KIJoystick* KEXInput::Joystick(int32_t index) const {
+  if (index < 0 || index >= kJoysticks) return nullptr;
+  return joysticks_[index];
+}
+
+void KEXInput::Poll() {
+  if (!Enabled) return;
+  if (KeyboardUsed) keyboard_->Poll();
+  if (MouseUsed) mouse_->Poll();
+  if (JoysticksUsed) {
+    for (int32_t slot : directInput_->Update()) StartJoystick(slot);
+    for (KIJoystick* joystick : joysticks_) joystick->Poll();
+  }
+  float frameTime = kex()->Timer->FrameTime;
+  for (TInputAction& action : Actions_) UpdateAction(action, frameTime);
+}
+
+void KEXInput::UpdateAction(TInputAction& action, float frameTime) const {
+  action.WasDown = action.Down;
+  action.Down = Evaluate(action);
+  if (action.RepeatTimer > 0.0f) {
+    if (action.Down) {
+      action.RepeatTimer -= frameTime;
+    } else {
+      action.RepeatTimer = 0.0f;
+    }
+  } else if (action.Down) {
+    action.RepeatTimer = RepeatDelay;
+  }
+}
+
+bool KEXInput::Evaluate(const TInputAction& action) const {
+  if (!Enabled || !action.Enabled) return false;
+  bool down = false;
+  for (int32_t code : action.Bindings) {
+    if (code == kNone) continue;
+    if (code < kNone || code >= kCodeLimit) {
+      ReportError("Undefined input device range!");
+      return false;
+    }
+    if (!down) down = IsCodeDown(code);
+  }
+  return down;
+}
+
+bool KEXInput::IsCodeDown(int32_t code) const {
+  if (code < kMouseBase) return KeyboardUsed && keyboard_->IsKeyDown(code);
+  if (code < kJoystickBase) return MouseUsed && mouse_->IsButtonDown(code - kMouseBase);
+  const KIJoystick* joystick = joysticks_[(code - kJoystickBase) / kJoystickRange];
+  return JoysticksUsed && joystick->HasDevice() && joystick->IsButtonDown((code - kJoystickBase) % kJoystickRange);
+}
+
+void KEXInput::ReportError(const std::string& text) const { kex()->ReportError("KEX_Input", text); }
