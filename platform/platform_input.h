@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct SDL_Joystick;
+struct _SDL_Joystick;
 struct SDL_Window;
 union SDL_Event;
 
@@ -57,7 +57,7 @@ class TDIJoy {
   friend class TDirectInput;
   void Open(int deviceIndex);
   void Close();
-  SDL_Joystick* joystick_ = nullptr;
+  _SDL_Joystick* joystick_ = nullptr;
   int32_t instanceID_ = -1;
   std::string productName_;
 };

@@ -9,7 +9,7 @@
 #include "engine/input/input_mouse.h"
 #include "platform/platform_input.h"
 
-using namespace kex::input;
+using namespace kx::input;
 
 namespace {
 KEXInput* g_current = nullptr;
@@ -85,8 +85,8 @@ int32_t KEXInput::AddAction(const std::string& name, const std::string& group, i
 int32_t KEXInput::AddAction(const std::string& name, const std::string& group, int32_t primary,
                             int32_t secondary) {
   TInputAction action;
-  action.Name = name.substr(0, kex::kShortStringLength);
-  action.Group = group.substr(0, kex::kShortStringLength);
+  action.Name = name.substr(0, kx::kShortStringLength);
+  action.Group = group.substr(0, kx::kShortStringLength);
   action.Bindings[0] = primary;
   action.Bindings[1] = secondary;
   Actions_.push_back(action);

@@ -1,0 +1,219 @@
+// The device layer driven by real SDL events and SDL's virtual joysticks, up to the input manager.
+#include "platform/platform_input.h"
+
+#include <SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/kex_timer.h"
+#include "engine/input/input_joystick.h"
+#include "engine/input/input_main.h"
+#include "engine/input/input_mouse.h"
+#include "support/engine_fixture.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+void PushKey(SDL_Scancode scancode, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = scancode;
+  SDL_PushEvent(&event);
+}
+
+void PushMouseButton(uint8_t button, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.button = button;
+  SDL_PushEvent(&event);
+}
+
+// A virtual game pad with two axes and 16 buttons; the test keeps its own handle to move it.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 0);
+    joystick_ = SDL_JoystickOpen(device);
+    instance_ = SDL_JoystickInstanceID(joystick_);
+  }
+  ~VirtualPad() { Unplug(); }
+  void Unplug() {
+    if (joystick_ == nullptr) return;
+    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
+      if (SDL_JoystickGetDeviceInstanceID(device) == instance_) SDL_JoystickDetachVirtual(device);
+    }
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+  }
+  void SetAxis(int axis, int16_t value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
+  void SetButton(int button, bool down) { SDL_JoystickSetVirtualButton(joystick_, button, down); }
+  int32_t Instance() const { return instance_; }
+
+ private:
+  SDL_Joystick* joystick_ = nullptr;
+  int32_t instance_ = -1;
+};
+
+TEST(ScanCodeTable, EveryKeyOfAStandardKeyboardHasItsOwnCode) {
+  std::set<uint8_t> codes;
+  int keys = 0;
+  for (int sdl = SDL_SCANCODE_A; sdl <= SDL_SCANCODE_KP_PERIOD; ++sdl) {
+    uint8_t code = platform::ScanCodeFromSDL(sdl);
+    EXPECT_NE(code, 0) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sdl));
+    if (sdl != SDL_SCANCODE_NONUSHASH) {
+      EXPECT_TRUE(codes.insert(code).second) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sdl));
+    }
+    ++keys;
+  }
+  for (int sdl : {SDL_SCANCODE_NONUSBACKSLASH, SDL_SCANCODE_APPLICATION, SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT,
+                  SDL_SCANCODE_LALT, SDL_SCANCODE_LGUI, SDL_SCANCODE_RCTRL, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_RALT,
+                  SDL_SCANCODE_RGUI}) {
+    EXPECT_TRUE(codes.insert(platform::ScanCodeFromSDL(sdl)).second) << sdl;
+    ++keys;
+  }
+  EXPECT_GE(keys, 105);
+  struct Known {
+    SDL_Scancode Sdl;
+    uint8_t Code;
+  };
+  for (Known k : {Known{SDL_SCANCODE_ESCAPE, 1}, Known{SDL_SCANCODE_BACKSPACE, 14}, Known{SDL_SCANCODE_W, 17},
+                  Known{SDL_SCANCODE_P, 25}, Known{SDL_SCANCODE_RETURN, 28}, Known{SDL_SCANCODE_S, 31},
+                  Known{SDL_SCANCODE_SPACE, 57}, Known{SDL_SCANCODE_F1, 59}, Known{SDL_SCANCODE_F5, 63},
+                  Known{SDL_SCANCODE_F10, 68}, Known{SDL_SCANCODE_KP_ENTER, 156}, Known{SDL_SCANCODE_UP, 200},
+                  Known{SDL_SCANCODE_LEFT, 203}, Known{SDL_SCANCODE_RIGHT, 205}, Known{SDL_SCANCODE_DOWN, 208}}) {
+    EXPECT_EQ(platform::ScanCodeFromSDL(k.Sdl), k.Code) << SDL_GetScancodeName(k.Sdl);
+    EXPECT_EQ(platform::SDLScancodeFromScanCode(k.Code), k.Sdl);
+  }
+}
+
+class DeviceLayerTest : public karom_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Engine().Timer->SetFrameTime(0.01f);
+    input_ = std::make_unique<KEXInput>(nullptr);
+  }
+  void TearDown() override {
+    input_.reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EngineTest::TearDown();
+  }
+  KEXInput& Input() { return *input_; }
+
+ private:
+  std::unique_ptr<KEXInput> input_;
+};
+
+TEST_F(DeviceLayerTest, HeldCursorKeyRepeatsEveryHalfSecondPlusAFrame) {
+  Input().StartUp(nullptr, true, false, false);
+  Input().AddAction("Up", "Menu", 200);
+  PushKey(SDL_SCANCODE_UP, true);
+  std::vector<int> repeats, presses;
+  for (int frame = 0; frame < 120; ++frame) {
+    Input().Poll();
+    if (Input().IsPressedRepeat("Up", "Menu")) repeats.push_back(frame);
+    if (Input().WasPressed("Up", "Menu")) presses.push_back(frame);
+    EXPECT_TRUE(Input().IsDown("Up"));
+  }
+  ASSERT_EQ(repeats.size(), 3u);
+  EXPECT_EQ(repeats[0], 0);
+  for (int gap : {repeats[1] - repeats[0], repeats[2] - repeats[1]}) {
+    EXPECT_GE(gap, 51);
+    EXPECT_LE(gap, 52);
+  }
+  EXPECT_THAT(presses, ElementsAre(0));
+  PushKey(SDL_SCANCODE_UP, false);
+  Input().Poll();
+  EXPECT_FALSE(Input().IsDown("Up", "Menu"));
+  EXPECT_EQ(Input().Actions()[0].RepeatTimer, 0.0f);
+}
+
+TEST_F(DeviceLayerTest, SecondKeyOfAnActionGivesNoNewPress) {
+  Input().StartUp(nullptr, true, false, false);
+  Input().AddAction("Accept", "Menu", 28, 57);
+  PushKey(SDL_SCANCODE_RETURN, true);
+  Input().Poll();
+  EXPECT_TRUE(Input().WasPressed("Accept", "Menu"));
+  PushKey(SDL_SCANCODE_SPACE, true);
+  Input().Poll();
+  EXPECT_TRUE(Input().IsDown("Accept", "Menu"));
+  EXPECT_FALSE(Input().WasPressed("Accept", "Menu"));
+  PushKey(SDL_SCANCODE_RETURN, false);
+  Input().Poll();
+  EXPECT_TRUE(Input().IsDown("Accept", "Menu"));
+  PushKey(SDL_SCANCODE_SPACE, false);
+  Input().Poll();
+  EXPECT_FALSE(Input().IsDown("Accept", "Menu"));
+}
+
+TEST_F(DeviceLayerTest, MouseButtonsWheelAndMovement) {
+  Input().StartUp(nullptr, false, true, false);
+  Input().AddAction("Right", "Menu", 1001);
+  Input().AddAction("Forwards", "Menu", 1033);
+  Input().AddAction("Backwards", "Menu", 1034);
+  PushMouseButton(SDL_BUTTON_RIGHT, true);
+  SDL_Event event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.wheel.y = 1;
+  SDL_PushEvent(&event);
+  event = {};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.xrel = 5;
+  event.motion.yrel = -3;
+  SDL_PushEvent(&event);
+  SDL_PushEvent(&event);
+  Input().Poll();
+  EXPECT_TRUE(Input().IsDown("Right", "Menu"));
+  EXPECT_TRUE(Input().IsDown("Forwards", "Menu"));
+  EXPECT_FALSE(Input().IsDown("Backwards", "Menu"));
+  EXPECT_EQ(Input().Mouse()->MoveX(), 10);
+  EXPECT_EQ(Input().Mouse()->MoveY(), -6);
+  // Movement is relative: the next poll without events sees none.
+  Input().Poll();
+  EXPECT_FALSE(Input().IsDown("Forwards", "Menu"));
+  EXPECT_EQ(Input().Mouse()->MoveX(), 0);
+  EXPECT_TRUE(Input().IsDown("Right", "Menu"));
+}
+
+TEST_F(DeviceLayerTest, JoysticksTakeSlotsInOrderAndSurviveHotPlug) {
+  auto first = std::make_unique<VirtualPad>();
+  VirtualPad second;
+  Input().StartUp(nullptr, false, false, true);
+  ASSERT_EQ(Input().LastJoystick, 1);
+  Input().AddAction("Slot0Down", "Player1", 2035);
+  Input().AddAction("Slot1Button3", "Player2", 2503);
+  Input().AddAction("Slot2Button0", "Player2", 3000);
+  first->SetAxis(1, 32767);
+  second.SetButton(3, true);
+  Input().Poll();
+  EXPECT_NEAR(Input().Joystick(0)->AxisY(), 1.0f, 1e-4f);
+  EXPECT_EQ(Input().Joystick(0)->AxisX(), 0.0f);
+  EXPECT_TRUE(Input().IsDown("Slot0Down", "Player1"));
+  EXPECT_TRUE(Input().IsDown("Slot1Button3", "Player2"));
+  EXPECT_FALSE(Input().IsDown("Slot2Button0", "Player2"));
+
+  first->Unplug();
+  Input().Poll();
+  EXPECT_FALSE(Input().Joystick(0)->HasDevice());
+  EXPECT_FALSE(Input().IsDown("Slot0Down", "Player1"));
+  EXPECT_TRUE(Input().IsDown("Slot1Button3", "Player2"));
+
+  // A pad plugged in later takes the first free slot.
+  VirtualPad third;
+  third.SetButton(0, true);
+  Input().Poll();
+  Input().Poll();
+  EXPECT_TRUE(Input().Joystick(0)->HasDevice());
+  EXPECT_EQ(Input().Joystick(0)->Device->InstanceID(), third.Instance());
+  Input().AddAction("Slot0Button0", "Player1", 2000);
+  Input().Poll();
+  EXPECT_TRUE(Input().IsDown("Slot0Button0", "Player1"));
+  std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "KEX Input: Joystick ID:0 initialized!"), 2);
+}
+
+}  // namespace
