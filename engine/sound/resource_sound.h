@@ -19,5 +19,7 @@ class KRSound : public KEXResource {
   uint32_t Handle = 0;
 
  private:
+  void LoadSample(const std::string& path);
+
   KEXSound* manager_;
 };
