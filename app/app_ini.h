@@ -2,6 +2,7 @@
 // The game's settings, read once from karom.ini in the program folder.
 #include <string>
 
+#include "app/app_constant.h"
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_object.h"
 
@@ -13,12 +14,15 @@ struct TPlayerSettings {
   int32_t Joypad = 0;
 };
 
+// The fields start at their defaults. Load reads every key of the file; a key that is missing or cannot be
+// read keeps its field's value, so a missing or unreadable file leaves every setting at its default.
 class KAIni : public KEXObject {
  public:
   explicit KAIni(KEXObject* parent);
 
+  // Reads Root + baseName + ".ini"; section and key names are matched without regard to case.
   void Load(const std::string& baseName);
-  void LoadDefault() { Load("karom"); }
+  void LoadDefault() { Load(ka::kSettingsName); }
 
   // DISPLAY
   int32_t Width = 640;

@@ -1,6 +1,8 @@
 #pragma once
 // The application layer: owns devices, settings, scene and game, and runs the frame loop.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/kex_object.h"
 
@@ -14,6 +16,8 @@ class KAGame;
 
 class KEXApp : public KEXObject {
  public:
+  // The main window is the owner but not a KEXObject: the application layer has no parent and is
+  // destroyed explicitly, before the engine root. A null window gives a headless application layer.
   explicit KEXApp(PlatformWindow* mainWindow);
   ~KEXApp() override;
 
@@ -25,9 +29,17 @@ class KEXApp : public KEXObject {
   void KeyPress(uint8_t character);
   void ShutDown();
 
+  // Logs every argument (argument 0 is the program path) and applies "-action", "rx" and "ry".
+  void ReadCommandLine(const std::vector<std::string>& arguments);
+  // The main window's close query: only the close that Run issues after its loop has ended is
+  // granted; any other request sets Quit, so nothing is destroyed under a running pass.
+  bool CloseQuery();
+
   bool Quit = false;
   int32_t Counter = 0;
   bool ActionMode = false;
+  // Set when Run's loop has ended, right before Run asks the main window to close.
+  bool LoopEnded = false;
   PlatformWindow* MainWindow = nullptr;
   KEXInput* Input = nullptr;
   KEXSound* Sound = nullptr;
@@ -35,6 +47,10 @@ class KEXApp : public KEXObject {
   KAIni* Ini = nullptr;
   KAGLScene* Scene = nullptr;
   KAGame* Game = nullptr;
+
+ private:
+  void PlaceWindow();
+  bool shutDown_ = false;
 };
 
 inline KEXApp* app() { return KEXApp::Current(); }

@@ -6,13 +6,24 @@
 #include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 class PlatformWindow;
 
-// A window timer: fired by the window's message loop while enabled.
+namespace platform {
+// Initialises the windowing layer once per process; false (with the reason in error) when there is no display.
+bool InitWindowing(std::string& error);
+void ShutDownWindowing();
+}  // namespace platform
+
+// A window timer: fired by the window's message loop while enabled, at most once per due interval.
 class PlatformTimer {
  public:
   PlatformTimer(PlatformWindow* owner, uint32_t intervalMs, bool enabled, std::function<void()> onTimer);
+  ~PlatformTimer();
+  PlatformTimer(const PlatformTimer&) = delete;
+  PlatformTimer& operator=(const PlatformTimer&) = delete;
+
   void SetEnabled(bool enabled);
   bool Enabled() const { return enabled_; }
   uint32_t Interval() const { return interval_; }
@@ -22,28 +33,35 @@ class PlatformTimer {
   PlatformWindow* owner_;
   uint32_t interval_;
   bool enabled_;
+  bool firing_ = false;
   int64_t dueAt_ = 0;
   std::function<void()> onTimer_;
 };
 
 class PlatformWindow {
  public:
+  // Creates the window hidden, with a fixed border and the design-time client size of 244 x 115.
   explicit PlatformWindow(const std::string& caption);
   virtual ~PlatformWindow();
+  PlatformWindow(const PlatformWindow&) = delete;
+  PlatformWindow& operator=(const PlatformWindow&) = delete;
 
   // Handlers the message loop calls.
   virtual void FormCloseQuery(bool& canClose) { canClose = true; }
   virtual void FormClose() {}
   virtual void FormKeyPress(uint8_t character) { (void)character; }
 
+  // Sizes below 1 are ignored by the window system; the stored size then stays as it was.
   void SetClientSize(int width, int height);
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
   void SetBorderless(bool borderless);
+  bool Borderless() const { return borderless_; }
   void MoveTo(int x, int y);
   void CentreOnScreen();
+  // Shows the window and hides the mouse cursor over it.
   void Show();
-  // Asks to close: FormCloseQuery decides, FormClose runs when granted and the loop then ends.
+  // Asks to close: FormCloseQuery decides, FormClose runs when granted; the timers stop and the loop ends.
   void Close();
   // Processes all pending window messages (events and due timers) and returns.
   void ProcessMessages();
@@ -53,14 +71,20 @@ class PlatformWindow {
 
   SDL_Window* Handle() const { return window_; }
   void AddTimer(PlatformTimer* timer);
+  void RemoveTimer(PlatformTimer* timer);
 
  private:
-  void DispatchPendingEvents();
+  void Dispatch(const SDL_Event& event);
+  void DispatchText(const char* utf8);
+  void DispatchKeyDown(int32_t keyCode);
   void FireDueTimers();
+  int MillisecondsToNextTimer() const;
 
   SDL_Window* window_ = nullptr;
+  uint32_t windowID_ = 0;
   std::vector<PlatformTimer*> timers_;
   int clientWidth_ = 244;
   int clientHeight_ = 115;
+  bool borderless_ = false;
   bool closed_ = false;
 };

@@ -1,0 +1,112 @@
+#include "app/app_main.h"
+
+#include "app/app_constant.h"
+#include "app/app_ini.h"
+#include "engine/core/kex_console.h"
+#include "engine/core/kex_main.h"
+#include "engine/core/kex_timer.h"
+#include "engine/services/kex_convert.h"
+#include "platform/platform_process.h"
+#include "platform/platform_window.h"
+
+namespace {
+KEXApp* currentApp = nullptr;
+
+int32_t SizeArgument(const std::string& text) { return static_cast<int32_t>(KEXConvert::TextToInt(text)); }
+}  // namespace
+
+KEXApp::KEXApp(PlatformWindow* mainWindow) : KEXObject(nullptr, "KEX App Main"), MainWindow(mainWindow) {
+  currentApp = this;
+  Ini = new KAIni(this);
+}
+
+KEXApp::~KEXApp() {
+  ShutDown();
+  if (currentApp == this) currentApp = nullptr;
+}
+
+KEXApp* KEXApp::Current() { return currentApp; }
+
+void KEXApp::StartUp() {
+  PlatformTimer* frameTimer = kex()->FrameTimer;
+  if (frameTimer != nullptr) frameTimer->SetEnabled(false);
+
+  KEXConsole* console = kex()->Console;
+  console->AddSeparator();
+  console->AddLine("Application Layer: Initializing...");
+  console->AddBlank();
+  console->AddLine(std::string("Application: ") + ka::kApplicationName);
+  console->AddLine(std::string("Version:     ") + ka::kApplicationVersion);
+  console->AddSeparator();
+  console->AddBlank();
+
+  Ini->LoadDefault();
+  ReadCommandLine(platform::CommandLineArguments());
+  PlaceWindow();
+
+  if (frameTimer != nullptr) frameTimer->SetEnabled(true);
+}
+
+void KEXApp::ReadCommandLine(const std::vector<std::string>& arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    kex()->Console->AddLine("Command line argument: " + argument);
+    const bool hasNext = i + 1 < arguments.size();
+    if (argument == "-action") ActionMode = true;
+    // The value after "rx" or "ry" is examined as an argument of its own in the next round.
+    if (argument == "rx" && hasNext) {
+      Ini->Width = SizeArgument(arguments[i + 1]);
+      Ini->Fullscreen = true;
+    }
+    if (argument == "ry" && hasNext) {
+      Ini->Height = SizeArgument(arguments[i + 1]);
+      Ini->Fullscreen = true;
+    }
+  }
+}
+
+void KEXApp::PlaceWindow() {
+  if (MainWindow == nullptr) return;
+  MainWindow->SetClientSize(Ini->Width, Ini->Height);
+  MainWindow->SetBorderless(Ini->Fullscreen);
+  if (Ini->Fullscreen) {
+    MainWindow->MoveTo(0, 0);
+  } else {
+    MainWindow->CentreOnScreen();
+  }
+}
+
+void KEXApp::Run() {
+  kex()->Timer->Reset();
+  // One pass: engine step (frame timer, then pending window messages), input update, game update,
+  // sound update, render and present; then the "Immediate Quit" test.
+  do {
+    kex()->Step();
+  } while (!Quit);
+  LoopEnded = true;
+  if (MainWindow != nullptr) MainWindow->Close();
+}
+
+bool KEXApp::CloseQuery() {
+  if (LoopEnded) return true;
+  Quit = true;
+  return false;
+}
+
+void KEXApp::KeyPress(uint8_t character) {
+  // Typed characters belong to the game's text entry (high-score names).
+  (void)character;
+}
+
+void KEXApp::ShutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  KEXConsole* console = kex()->Console;
+  console->AddBlank();
+  console->AddSeparator();
+  console->AddLine("Application Layer: Shut down...");
+  delete Ini;
+  Ini = nullptr;
+  console->AddSeparator();
+  console->AddBlank();
+}
