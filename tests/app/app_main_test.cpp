@@ -1,0 +1,151 @@
+#include "app/app_main.h"
+
+#include <SDL.h>
+
+#include "app/app_ini.h"
+#include "platform/platform_window.h"
+#include "tests/app/app_fixture.h"
+
+namespace {
+
+class KEXAppTest : public AppFixture {};
+
+struct CommandLineCase {
+  std::vector<std::string> arguments;
+  int32_t width, height;
+  bool fullscreen, action;
+};
+
+TEST_F(KEXAppTest, CommandLineOverridesSizeAndFullScreenAndSetsActionMode) {
+  const CommandLineCase cases[] = {
+      {{"/games/karom", "rx", "800", "ry", "600"}, 800, 600, true, false},
+      {{"/games/karom", "rx"}, 640, 480, false, false},            // "rx" without a value changes nothing
+      {{"/games/karom", "ry", "big"}, 640, -1, true, false},       // not a number: -1, passed on
+      {{"/games/karom", "rx", "ry", "600"}, -1, 600, true, false},  // the value is examined again
+      {{"/games/karom", "RX", "800", "Ry", "600"}, 640, 480, false, false},
+      {{"/games/karom", "800", "-action"}, 640, 480, false, true},
+      {{"/games/karom", "-Action", "action"}, 640, 480, false, false},
+  };
+  for (const CommandLineCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    KEXApp application(nullptr);
+    application.Ini->Fullscreen = false;
+    application.ReadCommandLine(c.arguments);
+    EXPECT_EQ(application.Ini->Width, c.width);
+    EXPECT_EQ(application.Ini->Height, c.height);
+    EXPECT_EQ(application.Ini->Fullscreen, c.fullscreen);
+    EXPECT_EQ(application.ActionMode, c.action);
+  }
+}
+
+TEST_F(KEXAppTest, CommandLineLogsEveryArgumentInOrder) {
+  KEXApp application(nullptr);
+  application.ReadCommandLine({"/games/karom", "rx", "800", "ry", "600"});
+  const auto lines = LogLines();
+  const std::vector<std::string> expected = {
+      "Command line argument: /games/karom", "Command line argument: rx", "Command line argument: 800",
+      "Command line argument: ry", "Command line argument: 600"};
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), expected);
+}
+
+TEST_F(KEXAppTest, StartUpLogsTheBannerAndLeavesTheFrameTimerEnabled) {
+  KEXApp application(nullptr);
+  PlatformTimer frameTimer(nullptr, 10, true, [] {});
+  engine_->FrameTimer = &frameTimer;
+  application.StartUp();
+  engine_->FrameTimer = nullptr;
+  EXPECT_TRUE(frameTimer.Enabled());
+  const std::vector<std::string> banner = {
+      "------------------------------------------", "Application Layer: Initializing...", " ",
+      "Application: Karom", "Version:     1.0.0.0", "------------------------------------------", " "};
+  const auto lines = LogLines();
+  const auto at = std::search(lines.begin(), lines.end(), banner.begin(), banner.end());
+  ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+  ASSERT_LT(at + 7, lines.end());
+  EXPECT_EQ(at[7].rfind("Command line argument: ", 0), 0u);
+}
+
+TEST_F(KEXAppTest, ShutDownDestroysTheSettingsBetweenItsLogLines) {
+  const int64_t before = KEXObject::LiveObjectCount();
+  {
+    KEXApp application(nullptr);
+    EXPECT_EQ(KEXApp::Current(), &application);
+  }
+  EXPECT_EQ(KEXApp::Current(), nullptr);
+  EXPECT_EQ(KEXObject::LiveObjectCount(), before);
+  const auto lines = LogLines();
+  const std::vector<std::string> expected = {" ", "------------------------------------------",
+                                             "Application Layer: Shut down...",
+                                             "------------------------------------------", " "};
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), expected);
+}
+
+// The main window's side of the close handshake, as the program's main window does it.
+class HandshakeWindow : public PlatformWindow {
+ public:
+  HandshakeWindow() : PlatformWindow("Karom handshake test") {}
+  void FormCloseQuery(bool& canClose) override {
+    ++queries;
+    canClose = application == nullptr || application->CloseQuery();
+  }
+  void FormClose() override {
+    closedAfterLoop = application != nullptr && application->LoopEnded;
+    ++closes;
+    delete application;
+    application = nullptr;
+  }
+  KEXApp* application = nullptr;
+  int queries = 0;
+  int closes = 0;
+  bool closedAfterLoop = false;
+};
+
+void PushQuit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+}
+
+class CloseHandshakeTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    ASSERT_NE(window_.Handle(), nullptr) << "needs a display: " << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    engine_->SetForm(&window_);
+    window_.application = new KEXApp(&window_);
+  }
+  void TearDown() override {
+    delete window_.application;
+    AppFixture::TearDown();
+  }
+  HandshakeWindow window_;
+};
+
+TEST_F(CloseHandshakeTest, CloseRequestsInsideAPassOnlyEndTheLoop) {
+  // The close box sends two requests (window close and quit); both arrive inside the first pass.
+  PushQuit();
+  PushQuit();
+  window_.application->Run();
+  EXPECT_EQ(window_.queries, 3);
+  EXPECT_EQ(window_.closes, 1);
+  EXPECT_TRUE(window_.closedAfterLoop);
+  EXPECT_TRUE(window_.Closed());
+  EXPECT_EQ(window_.application, nullptr);
+}
+
+TEST_F(CloseHandshakeTest, CloseRequestBeforeTheLoopIsRefusedAndTheLoopRunsOnePass) {
+  PushQuit();
+  window_.ProcessMessages();
+  EXPECT_EQ(window_.queries, 1);
+  EXPECT_FALSE(window_.Closed());
+  ASSERT_NE(window_.application, nullptr);
+  EXPECT_TRUE(window_.application->Quit);
+  window_.application->Run();
+  EXPECT_EQ(window_.closes, 1);
+  EXPECT_TRUE(window_.closedAfterLoop);
+}
+
+}  // namespace
