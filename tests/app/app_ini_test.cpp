@@ -1,9 +1,11 @@
 #include "app/app_ini.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 
-#include "tests/app/app_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
@@ -70,12 +72,12 @@ const IniCase kIniCases[] = {
      [](KAIni& s) { s.Width = 800, s.Player1.Name = "Ann Lee"; }},
 };
 
-class KAIniTest : public AppFixture {};
+class KAIniTest : public karom_test::EngineTest {};
 
 TEST_F(KAIniTest, ReadsTheSettingsFile) {
   for (const IniCase& c : kIniCases) {
     SCOPED_TRACE(c.what);
-    WriteFile("karom.ini", c.file);
+    Folder().WriteFile("karom.ini", c.file);
     KAIni expected(nullptr);
     c.expect(expected);
     KAIni ini(nullptr);
@@ -104,7 +106,7 @@ TEST_F(KAIniTest, MissingFileIsReportedOnceAndLeavesTheDefaults) {
 }
 
 TEST_F(KAIniTest, UnreadableFileIsReportedAndLeavesTheDefaults) {
-  std::filesystem::create_directory(root_ / "karom.ini");
+  std::filesystem::create_directory(Root() + "karom.ini");
   KAIni ini(nullptr);
   ini.LoadDefault();
   EXPECT_EQ(Dump(ini), Dump(KAIni(nullptr)));
@@ -116,8 +118,8 @@ TEST_F(KAIniTest, UnreadableFileIsReportedAndLeavesTheDefaults) {
 }
 
 TEST_F(KAIniTest, ShippedSettingsStartInAWindowWithKeyboardPlayers) {
-  std::filesystem::copy_file(std::filesystem::path(KAROM_FIXTURES) / ".." / ".." / "data" / "karom.ini",
-                             root_ / "karom.ini");
+  std::filesystem::copy_file(std::filesystem::path(KAROM_BUILD_DIR) / "karom" / "karom.ini",
+                             Root() + "karom.ini");
   KAIni ini(nullptr);
   ini.LoadDefault();
   EXPECT_FALSE(ini.Fullscreen);

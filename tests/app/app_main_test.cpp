@@ -2,13 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "app/app_ini.h"
 #include "platform/platform_window.h"
-#include "tests/app/app_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
-class KEXAppTest : public AppFixture {};
+class KEXAppTest : public karom_test::EngineTest {};
 
 struct CommandLineCase {
   std::vector<std::string> arguments;
@@ -50,12 +52,14 @@ TEST_F(KEXAppTest, CommandLineLogsEveryArgumentInOrder) {
 }
 
 TEST_F(KEXAppTest, StartUpLogsTheBannerAndLeavesTheFrameTimerEnabled) {
+  Folder().WriteFile("karom.ini", "[DISPLAY]\nWidth=800\n");
   KEXApp application(nullptr);
   PlatformTimer frameTimer(nullptr, 10, true, [] {});
-  engine_->FrameTimer = &frameTimer;
+  Engine().FrameTimer = &frameTimer;
   application.StartUp();
-  engine_->FrameTimer = nullptr;
+  Engine().FrameTimer = nullptr;
   EXPECT_TRUE(frameTimer.Enabled());
+  EXPECT_EQ(application.Ini->Width, 800);
   const std::vector<std::string> banner = {
       "------------------------------------------", "Application Layer: Initializing...", " ",
       "Application: Karom", "Version:     1.0.0.0", "------------------------------------------", " "};
@@ -108,18 +112,18 @@ void PushQuit() {
   ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
 }
 
-class CloseHandshakeTest : public AppFixture {
+class CloseHandshakeTest : public karom_test::EngineTest {
  protected:
   void SetUp() override {
-    AppFixture::SetUp();
+    EngineTest::SetUp();
     ASSERT_NE(window_.Handle(), nullptr) << "needs a display: " << SDL_GetError();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    engine_->SetForm(&window_);
+    Engine().SetForm(&window_);
     window_.application = new KEXApp(&window_);
   }
   void TearDown() override {
     delete window_.application;
-    AppFixture::TearDown();
+    EngineTest::TearDown();
   }
   HandshakeWindow window_;
 };

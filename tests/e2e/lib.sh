@@ -11,15 +11,17 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 WORK_DIR=$(mktemp -d "${TMPDIR:-/tmp}/karom_e2e.XXXXXX")
 KAROM_PID=
 KAROM_WINDOW=
+ATOM_KEEPER_PID=
 
 cleanup() {
   if [ -n "$KAROM_PID" ] && kill -0 "$KAROM_PID" 2>/dev/null; then
     kill -KILL "$KAROM_PID" 2>/dev/null || true
     wait "$KAROM_PID" 2>/dev/null || true
   fi
+  [ -n "$ATOM_KEEPER_PID" ] && kill "$ATOM_KEEPER_PID" 2>/dev/null
   rm -rf "$WORK_DIR"
 }
-trap 'cleanup; ${KAROM_XVFB_PID:+kill $KAROM_XVFB_PID 2>/dev/null}' EXIT
+trap 'cleanup; if [ -n "${KAROM_XVFB_PID:-}" ]; then kill "$KAROM_XVFB_PID" 2>/dev/null || true; fi' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -44,7 +46,9 @@ copy_run_folder() {
 }
 
 start_karom() {
-  "$WORK_DIR/game/karom" "$@" >"$WORK_DIR/stdout.txt" 2>"$WORK_DIR/stderr.txt" &
+  make_window_hints_visible
+  # A background job of a script starts with SIGINT ignored; the program must see it as from a terminal.
+  env --default-signal=INT "$WORK_DIR/game/karom" "$@" >"$WORK_DIR/stdout.txt" 2>"$WORK_DIR/stderr.txt" &
   KAROM_PID=$!
 }
 
@@ -89,6 +93,16 @@ expect_geometry() {
     sleep 0.1
   done
   fail "window geometry is \"$actual\", expected \"$expected\""
+}
+
+# Without a window manager nobody has created the atom of the window-manager hints, and SDL then sets
+# no border hints at all. Creating it (and keeping one client connected, so that the X server does not
+# reset and forget it) lets the test read the border the program asks for.
+make_window_hints_visible() {
+  xprop -root -spy _KAROM_E2E >/dev/null 2>&1 &
+  ATOM_KEEPER_PID=$!
+  sleep 0.2
+  xprop -root -f _KAROM_E2E 32a -set _KAROM_E2E _MOTIF_WM_HINTS
 }
 
 # 0 when the window asks the window manager for no decorations, 1 when it asks for them.
