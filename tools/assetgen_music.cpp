@@ -143,7 +143,7 @@ void Drums(Loop& loop) {
         filter->Set(1800, 1.2);
         auto clap = std::make_shared<NoiseSource>(static_cast<uint32_t>(1000 + bar * 4 + beat));
         loop.Add(at, 0.3, 0.1f, [=](double t) {
-          return filter->BandPass(clap->Next()) * Envelope(t, 0.001, 0.06) * 0.4f +
+          return filter->BandPass(clap->Next()) * Envelope(t, 0.001, 0.06) * 0.3f +
                  static_cast<float>(std::sin(2 * M_PI * 190 * t) * Envelope(t, 0.001, 0.03) * 0.12);
         });
       }
@@ -151,7 +151,7 @@ void Drums(Loop& loop) {
         auto filter = std::make_shared<Filter>();
         filter->Set(8000, 0.7);
         auto hat = std::make_shared<NoiseSource>(static_cast<uint32_t>(bar * 8 + beat * 2 + half + 1));
-        const float level = half == 1 ? 0.16f : 0.07f;
+        const float level = half == 1 ? 0.07f : 0.03f;
         loop.Add(at + half * kBeat / 2, 0.12, -0.25f, [=](double t) {
           return filter->HighPass(hat->Next()) * Envelope(t, 0.0005, 0.025) * level;
         });
