@@ -5,7 +5,9 @@
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
+#include "engine/input/input_main.h"
 #include "engine/services/kex_convert.h"
+#include "engine/sound/sound_main.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window.h"
 
@@ -17,6 +19,8 @@ int32_t SizeArgument(const std::string& text) { return static_cast<int32_t>(KEXC
 
 KEXApp::KEXApp(PlatformWindow* mainWindow) : KEXObject(nullptr, "KEX App Main"), MainWindow(mainWindow) {
   currentApp = this;
+  Input = new KEXInput(this);
+  Sound = new KEXSound(this);
   Ini = new KAIni(this);
 }
 
@@ -43,6 +47,10 @@ void KEXApp::StartUp() {
   Ini->LoadDefault();
   ReadCommandLine(platform::CommandLineArguments());
   PlaceWindow();
+  Input->StartUp(MainWindow, true, true, true);
+  Sound->StartUp(MainWindow, false, false, true, 44100, Ini->Volume, 32);
+  BindActions();
+  Sound->LoadList("sounds\\sounds");
 
   if (frameTimer != nullptr) frameTimer->SetEnabled(true);
 }
@@ -65,6 +73,22 @@ void KEXApp::ReadCommandLine(const std::vector<std::string>& arguments) {
   }
 }
 
+void KEXApp::BindActions() {
+  Input->AddAction("Quit", "Menu", 1);              // Escape
+  Input->AddAction("Backspace", "Menu", 14);
+  Input->AddAction("Help", "Menu", 59);             // F1
+  Input->AddAction("Hint", "Menu", 63);             // F5
+  Input->AddAction("Immediate Quit", "Menu", 68);   // F10
+  Input->AddAction("Up", "Menu", 200);              // cursor up
+  Input->AddAction("Down", "Menu", 208);            // cursor down
+  Input->AddAction("Accept", "Menu", 28, 57);       // Return, Space
+  Input->AddAction("Pause", "Menu", 25);            // P
+  Input->AddAction("Up", "Player1", Ini->Player1.KeyUp);
+  Input->AddAction("Down", "Player1", Ini->Player1.KeyDown);
+  Input->AddAction("Up", "Player2", Ini->Player2.KeyUp);
+  Input->AddAction("Down", "Player2", Ini->Player2.KeyDown);
+}
+
 void KEXApp::PlaceWindow() {
   if (MainWindow == nullptr) return;
   MainWindow->SetClientSize(Ini->Width, Ini->Height);
@@ -82,6 +106,9 @@ void KEXApp::Run() {
   // sound update, render and present; then the "Immediate Quit" test.
   do {
     kex()->Step();
+    Input->Poll();
+    Sound->Update();
+    if (Input->IsDown("Immediate Quit")) Quit = true;
   } while (!Quit);
   LoopEnded = true;
   if (MainWindow != nullptr) MainWindow->Close();
@@ -109,4 +136,8 @@ void KEXApp::ShutDown() {
   Ini = nullptr;
   console->AddSeparator();
   console->AddBlank();
+  delete Input;
+  Input = nullptr;
+  delete Sound;
+  Sound = nullptr;
 }

@@ -50,6 +50,7 @@ class KEXApp : public KEXObject {
 
  private:
   void PlaceWindow();
+  void BindActions();
   bool shutDown_ = false;
 };
 

@@ -82,8 +82,13 @@ TEST_F(KEXAppTest, ShutDownDestroysTheSettingsBetweenItsLogLines) {
   const std::vector<std::string> expected = {" ", "------------------------------------------",
                                              "Application Layer: Shut down...",
                                              "------------------------------------------", " "};
-  ASSERT_GE(lines.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), expected);
+  const auto at = std::search(lines.begin(), lines.end(), expected.begin(), expected.end());
+  ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+  // The devices shut down after the application layer's lines: input first, then sound.
+  const auto input = std::find(at, lines.end(), "KEX Input: Shut down...");
+  const auto sound = std::find(at, lines.end(), "KEX Sound: Shut down...");
+  EXPECT_LT(input, sound);
+  EXPECT_NE(sound, lines.end());
 }
 
 // The main window's side of the close handshake, as the program's main window does it.

@@ -147,3 +147,26 @@ expect_orderly_shutdown() {
     fail "leak report at shut-down"
   fi
 }
+
+# Presses key $1 through the X server (xdotool) until the program ends, at most ten times, and waits up
+# to 30 seconds for the end; the exit status goes to KAROM_STATUS. The devices are polled once per
+# pass, so the key is held for longer than a pass; a press that came before the loop ran is repeated.
+press_key_until_exit() {
+  local key=$1
+  for _ in $(seq 1 10); do
+    xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
+    xdotool keydown "$key"
+    sleep 0.3
+    xdotool keyup "$key"
+    kill -0 "$KAROM_PID" 2>/dev/null || break
+    sleep 0.5
+  done
+  for _ in $(seq 1 300); do
+    kill -0 "$KAROM_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$KAROM_PID" 2>/dev/null && fail "$key did not end the program"
+  KAROM_STATUS=0
+  wait "$KAROM_PID" || KAROM_STATUS=$?
+  KAROM_PID=
+}
