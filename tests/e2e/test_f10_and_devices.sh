@@ -16,7 +16,8 @@ mapfile -t sounds < <(tr -d '\r' <"$list" | awk '/^\[LIST_SOUNDS\]$/ {on=1; next
 [ "${#sounds[@]}" -gt 0 ] || fail "the sound list names no sounds"
 wait_for_log_line "Creating Sound: \"${sounds[${#sounds[@]} - 1]}\""
 
-line_of() { log_lines | grep -nxF -- "$1" | head -n1 | cut -d: -f1; }
+# The number of the first log line equal to $1, empty when there is none.
+line_of() { { log_lines | grep -nxF -- "$1" || true; } | head -n1 | cut -d: -f1; }
 input=$(line_of "Initializing Module: KEX Input")
 sound=$(line_of "Initializing Module: KEX Sound")
 [ -n "$input" ] && [ -n "$sound" ] || fail "the input or the sound block is missing"
