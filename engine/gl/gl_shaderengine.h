@@ -21,6 +21,8 @@ class GLShaderEngine : public KEXObject {
   void BindVertexProgram(KRShader* shader);
   void BindFragmentProgram(KRShader* shader);
   void ResetBindings();
+  // Drops the cached binding of a shader that is going away.
+  void Forget(const KRShader* shader);
   void DeleteProgram(KRShader* shader);
   void SetEnvParameter(int32_t index, const vec3& value);
   void SetEnvParameter4(int32_t index, const vec3& value, float w);

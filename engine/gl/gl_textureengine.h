@@ -27,6 +27,8 @@ class GLTextureEngine : public KEXObject {
   static int32_t NextPowerOfTwo(int32_t n);
 
   void ResetBindings();
+  // Drops every reference to a texture that is going away (bind cache and shared textures).
+  void Forget(const KRTexture* texture);
   void Bind(KRTexture* texture, int32_t unit);
   void BindSingle(KRTexture* texture);
   void SelectUnit(int32_t unit);
@@ -72,6 +74,7 @@ class GLTextureEngine : public KEXObject {
   bool NoAlphaTestWhenBlending = true;
   float AlphaReference = 0.5f;
   std::array<KRTexture*, kMaxUnits> Bound{};
+  int32_t ActiveUnit = 0;
 
   PFNGLMULTITEXCOORD1FARBPROC glMultiTexCoord1fARB = nullptr;
   PFNGLMULTITEXCOORD2FARBPROC glMultiTexCoord2fARB = nullptr;
@@ -90,5 +93,8 @@ class GLTextureEngine : public KEXObject {
   // Uploads level 0 and every mipmap level of the bound texture.
   void UploadLevels(GLenum internalFormat, int32_t width, int32_t height, GLenum sourceFormat, const void* pixels);
   void CreateAndBind(KRTexture* texture);
+  void LoadBMPTexture(const std::string& path, KRTexture* texture);
+  // Binds a texture name outside Bind; the active unit's cached binding no longer holds.
+  void BindBehindCache(GLuint name);
   void ReportError(const std::string& text);
 };
