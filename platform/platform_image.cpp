@@ -112,14 +112,13 @@ bool DecodePNGRows(png_structp png, png_infop info, PngSource& source, DecodedPi
   png_set_packing(png);
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
-  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  if (transparency) png_set_tRNS_to_alpha(png);
+  // Grey with alpha has two channels, which no texture layout holds: widen it to colour with alpha.
+  const bool grey = (colorType & PNG_COLOR_MASK_COLOR) == 0;
+  if (grey && ((colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparency)) png_set_gray_to_rgb(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  // Grey with alpha has two channels, which no texture layout holds: widen it to colour with alpha.
-  if (png_get_channels(png, info) == 2) {
-    png_set_gray_to_rgb(png);
-    png_read_update_info(png, info);
-  }
   const int channels = png_get_channels(png, info);
   if (channels != 1 && channels != 3 && channels != 4) png_error(png, "unsupported channel layout");
   out.Width = static_cast<int32_t>(png_get_image_width(png, info));
