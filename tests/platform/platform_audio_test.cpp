@@ -138,7 +138,10 @@ TEST(Player, PlayedSampleReachesTheDiskDriverOutput) {
   ASSERT_NE(sample, 0u);
   uint32_t channel = audio::SamplePlayEx(sample, -1, 100, false);
   EXPECT_TRUE(audio::ChannelIsActive(channel));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // The disk driver consumes the stream at real-time pace: the 0.2 s tone ends after about that long.
+  for (int waited = 0; waited < 5000 && audio::ChannelIsActive(channel); waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_FALSE(audio::ChannelIsActive(channel));
   ASSERT_TRUE(audio::Free());
   unsetenv("SDL_AUDIODRIVER");
