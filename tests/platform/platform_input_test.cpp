@@ -5,12 +5,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
 
 #include "engine/core/kex_timer.h"
 #include "engine/input/input_joystick.h"
 #include "engine/input/input_main.h"
 #include "engine/input/input_mouse.h"
+#include "platform/platform_window.h"
 #include "support/engine_fixture.h"
 
 using ::testing::ElementsAre;
@@ -214,6 +221,48 @@ TEST_F(DeviceLayerTest, JoysticksTakeSlotsInOrderAndSurviveHotPlug) {
   EXPECT_TRUE(Input().IsDown("Slot0Button0", "Player1"));
   std::vector<std::string> lines = LogLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "KEX Input: Joystick ID:0 initialized!"), 2);
+}
+
+// A cursor key held down through the X server (xdotool), seen through a real window's messages.
+TEST_F(DeviceLayerTest, HeldCursorKeyFromTheXServerRepeats) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const std::string caption = "Karom key repeat " + std::to_string(getpid());
+  PlatformWindow window(caption);
+  if (window.Handle() == nullptr) GTEST_SKIP() << "no display";
+  window.Show();
+  Input().StartUp(&window, true, false, false);
+  Input().AddAction("Down", "Menu", 208);
+  const std::string find = "xdotool search --sync --name '^" + caption + "$' | head -n1";
+  FILE* pipe = popen(find.c_str(), "r");
+  char id[32] = {};
+  ASSERT_NE(fgets(id, sizeof id, pipe), nullptr);
+  pclose(pipe);
+  const std::string xwindow = std::string(id).substr(0, std::string(id).find('\n'));
+  ASSERT_EQ(std::system(("xdotool keydown --window " + xwindow + " Down").c_str()), 0);
+  // Wait for the press, then count repeats over 1.2 s of frames while the key stays held.
+  for (int wait = 0; wait < 200 && !Input().IsDown("Down", "Menu"); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    window.ProcessMessages();
+    Input().Poll();
+  }
+  std::vector<int> repeats;
+  for (int frame = 0; frame < 120 && Input().IsDown("Down", "Menu"); ++frame) {
+    if (Input().IsPressedRepeat("Down", "Menu")) repeats.push_back(frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    window.ProcessMessages();
+    Input().Poll();
+  }
+  ASSERT_EQ(std::system(("xdotool keyup --window " + xwindow + " Down").c_str()), 0);
+  ASSERT_EQ(repeats.size(), 3u) << ::testing::PrintToString(repeats);
+  EXPECT_EQ(repeats[0], 0);
+  EXPECT_NEAR(repeats[1] - repeats[0], 51, 1);
+  EXPECT_NEAR(repeats[2] - repeats[1], 51, 1);
+  for (int wait = 0; wait < 200 && Input().IsDown("Down", "Menu"); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    window.ProcessMessages();
+    Input().Poll();
+  }
+  EXPECT_FALSE(Input().IsDown("Down", "Menu"));
 }
 
 }  // namespace
