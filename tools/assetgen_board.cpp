@@ -58,7 +58,7 @@ void WriteBoard(const std::filesystem::path& run_dir) {
   FramePanel(cr, 0, kWallTop - edge, true);
   FramePanel(cr, kWallBottom + edge, kBoardUnits, false);
   // Score panel: a recessed band behind the names and the score.
-  RoundedRect(cr, 70, 28, 420, 44, 10);
+  RoundedRect(cr, 36, 29, 488, 42, 10);
   SetColor(cr, {0.0, 0.0, 0.02}, 0.75);
   cairo_fill_preserve(cr);
   SetColor(cr, kViolet, 0.35);
@@ -124,7 +124,7 @@ void WriteBoard(const std::filesystem::path& run_dir) {
   for (int i = 0; i < 12; ++i) {
     const double x = 40 + i * 480.0 / 11;
     const Rgb c = i % 2 ? kCyan : kMagenta;
-    for (double y : {12.0, kBoardUnits - 40.0}) {
+    for (double y : {81.0, 494.0}) {
       SetColor(lc, Mix(c, kWhite, 0.4));
       cairo_arc(lc, x, y, 1.6, 0, 2 * M_PI);
       cairo_fill(lc);
@@ -133,14 +133,14 @@ void WriteBoard(const std::filesystem::path& run_dir) {
   // Bottom frame: a row of chevrons pointing at both goals.
   cairo_set_line_width(lc, 1.6);
   for (int i = 0; i < 6; ++i) {
-    const double x = 120 + i * 12;
+    const double x = 130 + i * 12;
     SetColor(lc, kViolet, 0.3 + 0.1 * i);
-    cairo_move_to(lc, kBoardUnits - x + 4, 478);
-    cairo_line_to(lc, kBoardUnits - x, 484);
-    cairo_line_to(lc, kBoardUnits - x + 4, 490);
-    cairo_move_to(lc, x - 4, 478);
-    cairo_line_to(lc, x, 484);
-    cairo_line_to(lc, x - 4, 490);
+    cairo_move_to(lc, kBoardUnits - x + 4, 474);
+    cairo_line_to(lc, kBoardUnits - x, 480);
+    cairo_line_to(lc, kBoardUnits - x + 4, 486);
+    cairo_move_to(lc, x - 4, 474);
+    cairo_line_to(lc, x, 480);
+    cairo_line_to(lc, x - 4, 486);
     cairo_stroke(lc);
   }
   canvas.AddGlow(lights, 3.0 * k, 1.5);
@@ -198,8 +198,8 @@ void DrawGem(Canvas& canvas, double half, double radius, uint32_t seed) {
   Canvas body(canvas.width(), canvas.height());
   cairo_t* cr = body.cr();
   Centered(cr, body, half);
-  const Rgb shades[] = {{0.55, 0.35, 1.0}, {0.30, 0.70, 1.0}, {0.80, 0.45, 1.0},
-                        {0.25, 0.45, 0.95}, {0.65, 0.80, 1.0}, {0.45, 0.30, 0.85}};
+  const Rgb shades[] = {{0.45, 0.20, 0.95}, {0.20, 0.55, 1.0}, {0.75, 0.25, 0.95},
+                        {0.15, 0.30, 0.80}, {0.40, 0.65, 1.0}, {0.35, 0.15, 0.70}};
   const double inner = radius * 0.45;
   for (int i = 0; i < 6; ++i) {
     const double a0 = (i * 60 - 90) * M_PI / 180;
@@ -217,7 +217,7 @@ void DrawGem(Canvas& canvas, double half, double radius, uint32_t seed) {
     cairo_line_to(cr, inner * std::cos(a0), inner * std::sin(a0));
     cairo_line_to(cr, inner * std::cos(a1), inner * std::sin(a1));
     cairo_close_path(cr);
-    SetColor(cr, Mix(shades[(i + 3) % 6], kWhite, 0.35), 0.95);
+    SetColor(cr, Mix(shades[(i + 3) % 6], kWhite, 0.15), 0.95);
     cairo_fill(cr);
   }
   canvas.AddGlow(body, canvas.width() / 20.0, 0.9);

@@ -29,31 +29,23 @@ void Hexagon(cairo_t* cr, double cx, double cy, double r) {
 }
 
 void DrawMosaic(Canvas& canvas, double glow) {
-  NeonFill(
-      canvas,
-      [&](cairo_t* c) {
-        Unit(c, canvas);
-        for (int row = 0; row < 4; ++row)
-          for (int col = 0; col < 4; ++col)
-            if ((row + col) % 2 == 0) cairo_rectangle(c, -0.6 + col * 0.3, -0.6 + row * 0.3, 0.3, 0.3);
-      },
-      kCyan, glow, 0.8);
-  NeonFill(
-      canvas,
-      [&](cairo_t* c) {
-        Unit(c, canvas);
-        for (int row = 0; row < 4; ++row)
-          for (int col = 0; col < 4; ++col)
-            if ((row + col) % 2 == 1) cairo_rectangle(c, -0.6 + col * 0.3, -0.6 + row * 0.3, 0.3, 0.3);
-      },
-      Mix(kViolet, kNight, 0.45), glow, 0.3);
+  auto cells = [&](int parity) {
+    return [&canvas, parity](cairo_t* c) {
+      Unit(c, canvas);
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+          if ((row + col) % 2 == parity) cairo_rectangle(c, -0.6 + col * 0.4, -0.6 + row * 0.4, 0.4, 0.4);
+    };
+  };
+  NeonFill(canvas, cells(0), kCyan, glow, 0.8);
+  NeonFill(canvas, cells(1), Mix(kMagenta, kNight, 0.25), glow, 0.5);
   NeonStroke(
       canvas,
       [&](cairo_t* c) {
         Unit(c, canvas);
         cairo_rectangle(c, -0.62, -0.62, 1.24, 1.24);
       },
-      kMagenta, 0.05, glow, 0.8);
+      kWhite, 0.05, glow, 0.6);
 }
 
 void DrawFlowerSymbol(Canvas& canvas, double glow) {
@@ -116,7 +108,7 @@ void DrawHourglass(Canvas& canvas, double glow) {
 }
 
 void DrawCrystalSymbol(Canvas& canvas, double glow) {
-  const double gems[][3] = {{-0.28, 0.18, 0.3}, {0.3, 0.22, 0.26}, {0.0, -0.3, 0.36}};
+  const double gems[][3] = {{-0.34, 0.26, 0.32}, {0.36, 0.3, 0.28}, {0.0, -0.3, 0.4}};
   for (const auto& g : gems) {
     NeonFill(
         canvas,
@@ -124,15 +116,14 @@ void DrawCrystalSymbol(Canvas& canvas, double glow) {
           Unit(c, canvas);
           Hexagon(c, g[0], g[1], g[2]);
         },
-        Mix(kViolet, kNight, 0.3), glow, 0.4);
+        Mix(kViolet, kNight, 0.55), glow, 0.4);
     NeonStroke(
         canvas,
         [&](cairo_t* c) {
           Unit(c, canvas);
           Hexagon(c, g[0], g[1], g[2]);
-          Hexagon(c, g[0], g[1], g[2] * 0.45);
         },
-        kCyan, 0.05, glow, 0.9);
+        kCyan, 0.08, glow, 0.9);
   }
 }
 

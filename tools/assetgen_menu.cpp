@@ -69,7 +69,7 @@ void WriteLogo(const std::filesystem::path& run_dir) {
         cairo_arc(c, 256 + 225 * std::cos(a), 180 + 0.36 * 225 * std::sin(a), 11, 0, 2 * M_PI);
       },
       kWhite, 8.0, 1.6);
-  NeonText(canvas, "KAROM", 256, 190, 130, 430, kMagenta, Mix(kDusk, kViolet, 0.3));
+  NeonText(canvas, "KAROM", 256, 190, 120, 360, kMagenta, Mix(kDusk, kViolet, 0.3));
   NeonStroke(
       canvas,
       [](cairo_t* c) {
@@ -78,14 +78,14 @@ void WriteLogo(const std::filesystem::path& run_dir) {
       },
       kCyan, 2.5, 6.0, 1.0);
   // Two paddles framing the title.
-  for (double x : {40.0, 472.0}) {
+  for (double x : {34.0, 478.0}) {
     NeonStroke(
         canvas,
         [x](cairo_t* c) {
-          cairo_move_to(c, x, 150);
-          cairo_line_to(c, x, 230);
+          cairo_move_to(c, x, 140);
+          cairo_line_to(c, x, 240);
         },
-        kViolet, 9.0, 6.0, 1.1);
+        kViolet, 10.0, 6.0, 1.1);
   }
   WritePicture(run_dir, "textures\\menu\\logo", canvas, PictureType::PngAlpha);
 }

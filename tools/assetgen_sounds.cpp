@@ -189,7 +189,7 @@ Samples Score() {
     tone.Set(600 + 6000 * std::exp(-t / 0.25), 1.2);
     const float chord_out = tone.LowPass(stab) * Envelope(t, 0.005, 0.4);
     const float kick = std::sin(2 * M_PI * (50 + 120 * std::exp(-t / 0.03)) * t) * Envelope(t, 0.001, 0.12);
-    const float cymbal = wash.HighPass(noise.Next()) * Envelope(t, 0.002, 0.35) * 0.25f;
+    const float cymbal = wash.HighPass(noise.Next()) * Envelope(t, 0.002, 0.3) * 0.1f;
     return chord_out + kick * 0.7f + cymbal;
   });
 }

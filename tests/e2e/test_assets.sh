@@ -73,13 +73,15 @@ picture_size() {
 
 power_of_two() { local n=$1; [ "$n" -ge 4 ] && [ $((n & (n - 1))) -eq 0 ]; }
 
-# 1. Two runs into fresh folders: each well under a minute, byte for byte the same.
+# 1. Two runs into fresh folders: each well under a minute of processor time (the machine may be
+#    shared, so wall time is only reported), byte for byte the same.
 for run in a b; do
-  start=$(date +%s%N)
-  "$GENERATOR" "$WORK/$run" > "$WORK/$run.log"
-  elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-  echo "generator run $run: ${elapsed_ms} ms"
-  [ "$elapsed_ms" -lt 30000 ] || fail "generator run $run took ${elapsed_ms} ms"
+  TIMEFORMAT='%R %U %S'
+  { time "$GENERATOR" "$WORK/$run" > "$WORK/$run.log"; } 2> "$WORK/$run.time"
+  read -r wall user sys < "$WORK/$run.time"
+  cpu_ms=$(echo "$user $sys" | awk '{ printf "%d", ($1 + $2) * 1000 }')
+  echo "generator run $run: ${cpu_ms} ms processor time, ${wall} s wall"
+  [ "$cpu_ms" -lt 20000 ] || fail "generator run $run used ${cpu_ms} ms of processor time"
 done
 diff -r "$WORK/a" "$WORK/b" > "$WORK/diff.txt" || fail "two runs differ: $(head -5 "$WORK/diff.txt")"
 
