@@ -99,7 +99,7 @@ void Pads(Loop& loop) {
 void Bass(Loop& loop) {
   const int pattern[8] = {0, 0, 12, 0, 0, 12, 0, 7};
   for (int bar = 0; bar < kBars; ++bar) {
-    const int root = kChords[bar / 2][0] - 24 + (kChords[bar / 2][0] < 52 ? 12 : 0);
+    const int root = kChords[bar / 2][0] - 12;
     for (int e = 0; e < 8; ++e) {
       const double f = NoteHz(root + pattern[e]);
       auto phase = std::make_shared<double>(0.0);
