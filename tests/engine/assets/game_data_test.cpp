@@ -4,6 +4,9 @@
 #include <png.h>
 #include <sndfile.h>
 
+#include "engine/gl/resource_image.h"
+#include "support/engine_fixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -105,6 +108,50 @@ TEST(GameData, BoardFrameIsOpaqueAndPlayfieldClear) {
   EXPECT_EQ(alpha_at(280, 540), 255);
   EXPECT_LT(alpha_at(150, 200), 20);
   EXPECT_LT(alpha_at(400, 380), 20);
+}
+
+// Every picture the game loads, read by the game's own image reader from the run folder; the
+// pictures the game blends by their alpha must carry an alpha channel.
+class GamePictures : public karom_test::EngineTest {};
+
+TEST_F(GamePictures, EveryPictureLoadsWithPowerOfTwoSizesAndAlphaWhereBlended) {
+  struct Picture {
+    const char* name;
+    bool alpha;
+  };
+  const Picture pictures[] = {
+      {"textures\\fonts\\emulator", true},        {"textures\\objects\\board", true},
+      {"textures\\objects\\paddle", true},        {"textures\\objects\\ball", true},
+      {"textures\\objects\\crystal", true},       {"textures\\objects\\wallimpact", true},
+      {"textures\\objects\\paddleimpact", true},  {"textures\\objects\\trail", false},
+      {"textures\\objects\\warp", false},         {"textures\\objects\\monkey", false},
+      {"textures\\objects\\banana", false},       {"textures\\objects\\icon", true},
+      {"textures\\objects\\icon_chess", false},   {"textures\\objects\\icon_flower", false},
+      {"textures\\objects\\icon_hourglass", false}, {"textures\\objects\\icon_crystal", false},
+      {"textures\\objects\\icon_concave", false}, {"textures\\objects\\icon_bomb", false},
+      {"textures\\objects\\flower", true},        {"textures\\objects\\flowerpower", false},
+      {"textures\\particles\\ballsparks", false}, {"textures\\particles\\shard1", true},
+      {"textures\\particles\\shard2", true},      {"textures\\particles\\shard3", true},
+      {"textures\\particles\\shard4", true},      {"textures\\particles\\shard5", true},
+      {"textures\\menu\\logo", true},             {"textures\\menu\\score", true},
+      {"textures\\menu\\owngoal", true},          {"textures\\menu\\hourglass", false},
+      {"textures\\menu\\mosaic", false},          {"textures\\menu\\bomb", false},
+      {"textures\\menu\\crystal", false},         {"textures\\menu\\concave", false},
+      {"textures\\menu\\flower", false},
+  };
+  // The engine's program folder is a temporary one (its log is read below); it sees the pictures.
+  std::filesystem::create_directory_symlink(std::filesystem::current_path() / "textures", Root() + "textures");
+  auto power_of_two = [](int32_t n) { return n >= 4 && (n & (n - 1)) == 0; };
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    KRImage image(picture.name, nullptr);
+    ASSERT_TRUE(image.IsLoaded());
+    const int32_t width = image.Bitmap ? image.Width : image.DataWidth;
+    const int32_t height = image.Bitmap ? image.Height : image.DataHeight;
+    EXPECT_TRUE(power_of_two(width) && power_of_two(height)) << width << " x " << height;
+    if (picture.alpha) EXPECT_EQ(image.Format, kFormatRGBA);
+  }
+  for (const std::string& line : LogLines()) EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
 }
 
 }  // namespace
