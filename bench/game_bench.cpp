@@ -1,0 +1,105 @@
+// Plays a busy board headless for a minute of game time (crystals sprouting from four wall crystals,
+// three power-ups, sparks, flowers, shards and power-up bursts) and prints what one frame's update
+// costs and how that grows with the number of entities and particles on the board.
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "engine/core/kex_console.h"
+#include "engine/core/kex_main.h"
+#include "engine/core/kex_timer.h"
+#include "engine/math/math_random.h"
+#include "engine/services/file_file.h"
+#include "game/app_entity_crystal.h"
+#include "game/app_game_main.h"
+#include "game/app_particle_main.h"
+
+namespace {
+
+constexpr float kFrame = 0.01f;
+constexpr int kFramesPerWindow = 500;  // five seconds of game time
+constexpr int kWindows = 12;
+
+struct TWindow {
+  float Seconds;
+  int Entities, Emitters, Parts;
+  double MicrosPerFrame;
+};
+
+int PartCount(const KAGame& game) {
+  int parts = 0;
+  for (int32_t i = 0; i <= game.LastParticle(); ++i) parts += game.ParticleAt(i)->LastPart() + 1;
+  return parts;
+}
+
+void PlantWallCrystals(KAGame& game) {
+  for (vec2 at : {vec2{-120, -110}, vec2{120, -110}, vec2{-120, 110}, vec2{120, 110}}) {
+    auto* crystal = static_cast<KAECrystal*>(game.CreateEntity(kEntityCrystal));
+    crystal->SetPosition(at);
+    crystal->StartGrowth(4.0f, 15.0f, 5.0f);
+  }
+}
+
+}  // namespace
+
+int main() {
+  setenv("KAROM_NO_DIALOGS", "1", 1);
+  // The table and the log go to a scratch folder, never over the run folder's own files.
+  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "karom-game-bench";
+  std::filesystem::create_directories(scratch / "data");
+  auto* engine = new KEXEngine();
+  engine->FileSystem->SetRoot(scratch.string() + "/");
+  engine->Console->Open("log", true);
+  auto* application = new KEXApp(nullptr);
+  KAGame& game = *application->Game;
+  KMRandom::SetSeed(4242);
+  engine->Timer->SetFrameTime(kFrame);
+
+  game.NewGame();
+  PlantWallCrystals(game);
+  for (int i = 0; i < 3; ++i) game.CreateEntity(kEntityPowerUp);
+  game.FlowerTime = 7.0f;
+
+  std::vector<TWindow> windows;
+  for (int window = 0; window < kWindows; ++window) {
+    if (window == 6) game.FlowerTime = 7.0f;  // a second stretch of Flower Power
+    double total = 0.0;
+    for (int frame = 0; frame < kFramesPerWindow; ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      game.UpdateFrame();
+      total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
+    windows.push_back({(window + 1) * kFramesPerWindow * kFrame, game.LastEntity() + 1, game.LastParticle() + 1,
+                       PartCount(game), total / kFramesPerWindow});
+  }
+
+  std::printf("game update, %.0f ms frames, %d frames per row\n", kFrame * 1000.0f, kFramesPerWindow);
+  std::printf("%8s %9s %9s %7s %14s\n", "time s", "entities", "emitters", "parts", "us per frame");
+  for (const TWindow& w : windows) {
+    std::printf("%8.0f %9d %9d %7d %14.1f\n", w.Seconds, w.Entities, w.Emitters, w.Parts, w.MicrosPerFrame);
+  }
+  // Least-squares slope of the cost over the number of entities.
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const TWindow& w : windows) {
+    n += 1;
+    sx += w.Entities;
+    sy += w.MicrosPerFrame;
+    sxx += static_cast<double>(w.Entities) * w.Entities;
+    sxy += w.Entities * w.MicrosPerFrame;
+  }
+  const double denominator = n * sxx - sx * sx;
+  if (denominator != 0.0) {
+    std::printf("cost grows by %.2f us per frame for each further entity on the board\n",
+                (n * sxy - sx * sy) / denominator);
+  }
+
+  delete application;
+  delete engine;
+  std::filesystem::remove_all(scratch);
+  return 0;
+}

@@ -1,0 +1,24 @@
+#include "game/app_entity_impact.h"
+
+#include "game/app_entity_ball.h"
+#include "game/app_game_main.h"
+
+KAEImpact::KAEImpact(KAGame* game) : KAEntity(game) { SetBlend(2, 1.0f); }
+
+void KAEImpact::SetImpactKind(int32_t kind) {
+  ImpactKind = kind;
+  if (kind == kImpactWall) SetTexture(Game().BoardTexture("textures\\objects\\wallimpact"), 30.0f);
+  if (kind == kImpactPaddle) SetTexture(Game().BoardTexture("textures\\objects\\paddleimpact"), 40.0f);
+}
+
+void KAEImpact::Update() {
+  const float dt = Game().FrameTime();
+  if (ImpactKind == kImpactPaddle) {
+    // Paddle flashes drift towards the board centre, also when drawn turned under concave paddles.
+    const bool towardsRight = (Rotation == 0.0f && !Concave) || (Rotation == 180.0f && Concave);
+    Position.x += towardsRight ? 10.0f * dt : -10.0f * dt;
+  }
+  Alpha -= 3.0f * dt;
+  Size += 20.0f * dt;
+  if (Alpha <= 0.0f) Remove();
+}

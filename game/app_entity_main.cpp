@@ -1,0 +1,35 @@
+#include "game/app_entity_main.h"
+
+#include <cmath>
+
+#include "engine/math/kex_math.h"
+#include "game/app_game_main.h"
+
+KAEntity::KAEntity(KAGame* game) : KEXObject(game, "Entity"), game_(game) {}
+
+bool KAEntity::IsOutside() const {
+  return !(Position.x >= -board::kInsideX && Position.x <= board::kInsideX && Position.y >= -board::kWallY &&
+           Position.y <= board::kWallY);
+}
+
+bool KAEntity::Overlaps(const KAEntity& other) const {
+  const float r = GetRadius() + other.GetRadius();
+  const float dx = other.Position.x - Position.x;
+  const float dy = other.Position.y - Position.y;
+  return r * r > dx * dx + dy * dy;
+}
+
+bool KAEntity::OverlapsSolid() const {
+  const KAGame& game = Game();
+  for (int32_t i = 0; i <= game.LastEntity(); ++i) {
+    const KAEntity* other = game.EntityAt(i);
+    if (other != this && other->Solid && Overlaps(*other)) return true;
+  }
+  return false;
+}
+
+vec2 KAEntity::DirectionOf(float angle) {
+  return KEXMath::Normalize2({KEXMath::SinDeg(angle), KEXMath::CosDeg(angle)});
+}
+
+void KAEntity::Remove() { Game().RemoveEntity(this); }

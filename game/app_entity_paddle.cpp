@@ -1,0 +1,129 @@
+#include "game/app_entity_paddle.h"
+
+#include <cmath>
+
+#include "app/app_ini.h"
+#include "engine/math/kex_math.h"
+#include "engine/math/math_random.h"
+#include "game/app_game_main.h"
+#include "game/app_game_player.h"
+
+namespace {
+constexpr float kBound = 155.0f;           // farthest a paddle centre goes from the middle
+constexpr float kSlideAcceleration = 3.5f; // drive factor while sliding
+constexpr float kSlideFriction = 300.0f;   // units per second per second
+constexpr float kFollowGain = 20.0f;       // computer speed per unit of distance
+constexpr float kFollowRest = 5.0f;        // computer rests this close to its target
+}  // namespace
+
+KAEPaddle::KAEPaddle(KAGame* game) : KAEntity(game) {
+  SetTexture(game->BoardTexture("textures\\objects\\paddle"), board::kPaddleReach);
+}
+
+void KAEPaddle::SetPlayer(int32_t number) {
+  Player = number;
+  Position = {number == 1 ? -board::kPaddleX : board::kPaddleX, 0.0f};
+  const KAGPlayer* record = Record();
+  if (record && record->IsComputer()) Position.y = static_cast<float>(KMRandom::RandomSign()) * 4.0f;
+  if (number == 2) FlipX = true;
+}
+
+void KAEPaddle::Move(float speed) {
+  const float dt = Game().FrameTime();
+  if (Game().SlowMotionActive()) {
+    const float limit = Game().Settings().MaxPaddleSpeed;
+    SlideSpeed += speed * kSlideAcceleration * dt;
+    KEXMath::Clamp(SlideSpeed, -limit, limit);
+  } else {
+    Position.y += speed * dt;
+  }
+}
+
+float KAEPaddle::FrameVelocity() const {
+  const float dt = Game().FrameTime();
+  return dt > 0.0f ? (Position.y - FrameStartY) / dt : 0.0f;
+}
+
+void KAEPaddle::Update() {
+  FrameStartY = Position.y;
+  if (Game().SlowMotionActive()) Slide(Game().FrameTime());
+  if (const KAGPlayer* record = Record()) {
+    if (record->IsHuman()) {
+      Steer();
+    } else if (record->IsComputer()) {
+      Follow();
+      JoinCheck();
+    }
+  }
+  if (Position.y < -kBound || Position.y > kBound) SlideSpeed = 0.0f;
+  KEXMath::Clamp(Position.y, -kBound, kBound);
+}
+
+void KAEPaddle::Slide(float dt) {
+  if (SlideSpeed > 0.0f) {
+    Position.y += SlideSpeed * dt;
+    SlideSpeed -= kSlideFriction * dt;
+    if (SlideSpeed < 0.0f) SlideSpeed = 0.0f;
+  }
+  if (SlideSpeed < 0.0f) {
+    Position.y += SlideSpeed * dt;
+    SlideSpeed += kSlideFriction * dt;
+    if (SlideSpeed > 0.0f) SlideSpeed = 0.0f;
+  }
+}
+
+void KAEPaddle::Steer() {
+  const KAGame& game = Game();
+  const float limit = game.Settings().MaxPaddleSpeed;
+  float speed = 0.0f;
+  if (KeyboardEnabled()) {
+    if (game.ActionDown("Up", Group())) speed = -1.0f;
+    if (game.ActionDown("Down", Group())) speed = 1.0f;
+    speed *= limit;
+  }
+  const int32_t joystick = Joypad() - 1;
+  if (joystick >= 0) speed += limit * game.JoystickAxisY(joystick);
+  KEXMath::Clamp(speed, -limit, limit);
+  Move(speed);
+}
+
+void KAEPaddle::Follow() {
+  const KAGame& game = Game();
+  bool found = false;
+  float target = 0.0f;
+  for (int32_t i = 0; i <= game.LastEntity(); ++i) {
+    const KAEntity* entity = game.EntityAt(i);
+    if (entity->Kind != kEntityBall) continue;
+    target = entity->Position.y;
+    found = true;
+  }
+  if (game.State == kStateServe) {
+    target = 0.0f;
+  } else if (!found) {
+    return;
+  }
+  float speed = std::fabs(target - Position.y) * kFollowGain;
+  KEXMath::Clamp(speed, 0.0f, game.Settings().MaxPaddleSpeed);
+  if (Position.y - kFollowRest > target) Move(-speed);
+  if (Position.y + kFollowRest < target) Move(speed);
+}
+
+void KAEPaddle::JoinCheck() {
+  const KAGame& game = Game();
+  if (!KeyboardEnabled()) return;
+  if (game.ActionDown("Up", Group()) || game.ActionDown("Down", Group())) Record()->Join();
+}
+
+bool KAEPaddle::KeyboardEnabled() const {
+  const KAIni& settings = Game().Settings();
+  return (Player == 1 ? settings.Player1 : settings.Player2).Keyboard;
+}
+
+int32_t KAEPaddle::Joypad() const {
+  const KAIni& settings = Game().Settings();
+  return (Player == 1 ? settings.Player1 : settings.Player2).Joypad;
+}
+
+const char* KAEPaddle::Group() const { return Player == 1 ? "Player1" : "Player2"; }
+
+KAGPlayer* KAEPaddle::Record() const { return Game().GetPlayer(Player); }

@@ -1,0 +1,67 @@
+#include "game/app_entity_powerup.h"
+
+#include "engine/math/math_random.h"
+#include "game/app_entity_crystal.h"
+#include "game/app_game_main.h"
+#include "game/app_particle_main.h"
+
+namespace {
+constexpr float kAppearRange = 100.0f;  // power-ups appear within this distance of the centre on each axis
+}  // namespace
+
+KAEPowerUp::KAEPowerUp(KAGame* game) : KAEntity(game) {
+  SetTexture(nullptr, 20.0f);
+  SetBlend(1, 1.0f);
+  SetKind(KindOfDraw(KMRandom::RandomInt(0, 9)));
+  game->PlaySound("sounds\\powerup_appears");
+  SetFlipY(true);
+  Position.x = KMRandom::RandomFloat(-kAppearRange, kAppearRange);
+  Position.y = KMRandom::RandomFloat(-kAppearRange, kAppearRange);
+  static_cast<KAPPowerUpAppears*>(game->CreateParticle(kParticlePowerUpAppears))->Burst(Position);
+}
+
+int32_t KAEPowerUp::KindOfDraw(int32_t draw) {
+  static constexpr int32_t kKinds[10] = {
+      kPowerUpWallCrystals, kPowerUpWallCrystals, kPowerUpConcave, kPowerUpConcave, kPowerUpMosaic,
+      kPowerUpMosaic,       kPowerUpFlower,       kPowerUpFlower,  kPowerUpSlowMotion, kPowerUpBomb};
+  return kKinds[draw];
+}
+
+const char* KAEPowerUp::IconOf(int32_t kind) {
+  static constexpr const char* kIcons[6] = {
+      "textures\\objects\\icon_chess",   "textures\\objects\\icon_flower",  "textures\\objects\\icon_hourglass",
+      "textures\\objects\\icon_crystal", "textures\\objects\\icon_concave", "textures\\objects\\icon_bomb"};
+  return kind >= 0 && kind <= kPowerUpBomb ? kIcons[kind] : nullptr;
+}
+
+void KAEPowerUp::SetKind(int32_t kind) {
+  PowerUpKind = kind;
+  if (const char* icon = IconOf(kind)) Texture = Game().BoardTexture(icon);
+}
+
+void KAEPowerUp::Apply() {
+  KAGame& game = Game();
+  // A collected effect starts over at its full duration; durations never add up.
+  switch (PowerUpKind) {
+    case kPowerUpMosaic: game.MosaicTime = 5.0f; break;
+    case kPowerUpFlower: game.FlowerTime = 7.0f; break;
+    case kPowerUpSlowMotion: game.SlowMotionTime = 4.0f; break;
+    case kPowerUpWallCrystals: game.WallCrystals = 1; break;
+    case kPowerUpConcave: game.ConcaveTime = 10.0f; break;
+    case kPowerUpBomb: Bomb(); break;
+    default: break;
+  }
+  game.PlaySound("sounds\\pickup");
+}
+
+void KAEPowerUp::Bomb() {
+  KAGame& game = Game();
+  for (int32_t i = game.LastEntity(); i >= 0; --i) {
+    if (i > game.LastEntity()) continue;
+    KAEntity* entity = game.EntityAt(i);
+    if (entity->Kind != kEntityCrystal) continue;
+    auto* crystal = static_cast<KAECrystal*>(entity);
+    crystal->Shatter();
+    crystal->Remove();
+  }
+}

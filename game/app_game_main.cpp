@@ -1,0 +1,438 @@
+#include "game/app_game_main.h"
+
+#include "app/app_ini.h"
+#include "app/app_main.h"
+#include "engine/core/kex_main.h"
+#include "engine/core/kex_timer.h"
+#include "engine/input/input_main.h"
+#include "engine/services/resource_list.h"
+#include "engine/sound/resource_sound.h"
+#include "engine/sound/sound_main.h"
+#include "engine/input/input_joystick.h"
+#include "game/app_entity_ball.h"
+#include "game/app_entity_crystal.h"
+#include "game/app_entity_impact.h"
+#include "game/app_entity_paddle.h"
+#include "game/app_entity_powerup.h"
+#include "game/app_entity_trail.h"
+#include "game/app_entity_warp.h"
+#include "game/app_game_highscore.h"
+#include "game/app_game_player.h"
+#include "game/app_particle_main.h"
+#include "platform/platform_audio.h"
+
+namespace {
+constexpr float kServeWait = 2.0f;           // seconds from a goal or a new game to the serve
+constexpr float kPowerUpInterval = 13.0f;    // seconds between power-up attempts
+constexpr int32_t kMaxPowerUps = 3;          // never more on the board at once
+constexpr float kMenuSoundTime = 0.1f;       // a screen plays its opening sound here
+constexpr float kMenuInputDelay = 0.2f;      // and takes input from here on
+constexpr int32_t kMaxNameLength = 25;
+constexpr uint8_t kReturn = 13;
+constexpr uint8_t kEscape = 27;
+constexpr uint8_t kBackspace = 8;
+constexpr int32_t kMusicVolume = 50;
+constexpr const char* kMusic = "sounds\\hydrotopos";
+
+struct TRing {
+  float Opacity, Size;
+};
+constexpr TRing kServeRings[] = {{0.8f, 10.0f}, {0.6f, 20.0f}, {0.4f, 30.0f}, {0.2f, 40.0f}};
+}  // namespace
+
+KAGame::KAGame(KEXObject* parent) : KEXObject(parent, "Game") {
+  Entities = new KRList(this, false, true, true);
+  Particles = new KRList(this, false, true, true);
+  HighScores = new KAGHighScore(this);
+}
+
+KAGame::~KAGame() {
+  ClearGame();
+  // The lists own their items; free them here, before the object base frees the children again.
+  delete Entities;
+  Entities = nullptr;
+  delete Particles;
+  Particles = nullptr;
+  delete HighScores;  // saves the table
+  HighScores = nullptr;
+}
+
+void KAGame::Start(bool action) {
+  HighScores->Load();
+  if (action) {
+    NewGame();
+  } else {
+    SetState(kStateMainMenu);
+  }
+}
+
+void KAGame::SetState(int32_t state) {
+  if (state == kStateHelp || state == kStateHints) PreviousState = State;
+  State = state;
+  StateTime = 0.0f;
+  if (state == kStateMainMenu && View) View->FlashMenuFadeIn();
+}
+
+KAGPlayer* KAGame::GetPlayer(int32_t number) const {
+  if (number == 1) return Player1;
+  if (number == 2) return Player2;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+KAEntity* KAGame::CreateEntity(int32_t kind) {
+  KAEntity* entity;
+  switch (kind) {
+    case kEntityPaddle: entity = new KAEPaddle(this); break;
+    case kEntityBall: entity = new KAEBall(this); break;
+    case kEntityImpact: entity = new KAEImpact(this); break;
+    case kEntityTrail: entity = new KAETrail(this); break;
+    case kEntityWarp: entity = new KAEWarp(this); break;
+    case kEntityCrystal: entity = new KAECrystal(this); break;
+    case kEntityPowerUp: entity = new KAEPowerUp(this); break;
+    default: entity = new KAEntity(this); break;
+  }
+  entity->Kind = kind;
+  Entities->Add(entity);
+  return entity;
+}
+
+KAEntity* KAGame::EntityAt(int32_t index) const { return static_cast<KAEntity*>(Entities->GetItem(index)); }
+
+int32_t KAGame::LastEntity() const { return Entities->LastIndex(); }
+
+void KAGame::RemoveEntity(KAEntity* entity) { Entities->Delete(entity); }
+
+KAParticle* KAGame::CreateParticle(int32_t kind) {
+  KAParticle* particle;
+  switch (kind) {
+    case kParticleBallSparks: particle = new KAPBallSparks(this); break;
+    case kParticleCrystalShards: particle = new KAPCrystalShards(this); break;
+    case kParticlePowerUpAppears: particle = new KAPPowerUpAppears(this); break;
+    case kParticleFlowers: particle = new KAPFlowers(this); break;
+    default: particle = new KAParticle(this); break;
+  }
+  particle->Kind = kind;
+  Particles->Add(particle);
+  return particle;
+}
+
+KAParticle* KAGame::ParticleAt(int32_t index) const {
+  return static_cast<KAParticle*>(Particles->GetItem(index));
+}
+
+int32_t KAGame::LastParticle() const { return Particles->LastIndex(); }
+
+void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle); }
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void KAGame::UpdateFrame() {
+  kex()->Timer->SetTimeScale(1.0f);
+  if (State > kStateServe || !Paused) kex()->Timer->Advance(StateTime);
+  switch (State) {
+    case kStatePlay: PlayFrame(); break;
+    case kStateServe: ServeFrame(); break;
+    case kStateMainMenu: MainMenuFrame(); break;
+    case kStateHelp:
+    case kStateHints: InfoScreenFrame(); break;
+    case kStateHighScores: HighScoreTableFrame(); break;
+    case kStateNameEntry: MenuReady(); break;  // the characters arrive through KeyPress
+    default: break;
+  }
+  StartMusic();
+}
+
+void KAGame::RunBoard() {
+  if (SlowMotionActive()) kex()->Timer->SetTimeScale(0.5f);  // takes effect from the next frame
+  SchedulePowerUp();
+  RunEffectTimers();
+  UpdateEntities();
+  UpdateParticles();
+}
+
+void KAGame::SchedulePowerUp() {
+  kex()->Timer->Advance(PowerUpTime);
+  if (PowerUpTime <= kPowerUpInterval) return;
+  PowerUpTime = 0.0f;
+  int32_t onBoard = 0;
+  for (int32_t i = 0; i <= LastEntity(); ++i) {
+    if (EntityAt(i)->Kind == kEntityPowerUp) ++onBoard;
+  }
+  if (onBoard < kMaxPowerUps) CreateEntity(kEntityPowerUp);
+}
+
+void KAGame::RunEffectTimers() {
+  // Timers keep falling below 0; an effect is active while its time is above 0.
+  const KEXTimer* timer = kex()->Timer;
+  timer->Retreat(MosaicTime);
+  timer->Retreat(FlowerTime);
+  timer->Retreat(SlowMotionTime);
+  timer->Retreat(ConcaveTime);
+}
+
+void KAGame::UpdateEntities() {
+  // From the last index down; entries removed meanwhile are skipped, new ones wait a frame.
+  for (int32_t i = LastEntity(); i >= 0; --i) {
+    if (i > LastEntity()) continue;
+    EntityAt(i)->Update();
+  }
+}
+
+void KAGame::UpdateParticles() {
+  for (int32_t i = LastParticle(); i >= 0; --i) {
+    if (i > LastParticle()) continue;
+    ParticleAt(i)->Update();
+  }
+}
+
+void KAGame::PlayFrame() {
+  if (!Paused) RunBoard();
+  MatchControls();
+}
+
+void KAGame::ServeFrame() {
+  if (!Paused) {
+    RunBoard();
+    if (StateTime >= kServeWait) ServeBall();
+  }
+  MatchControls();
+}
+
+void KAGame::ServeBall() {
+  SetState(kStatePlay);
+  auto* ball = static_cast<KAEBall*>(CreateEntity(kEntityBall));
+  ball->SetAngle(ServeAngle);
+  ball->SetSpeed(Settings().BallStartSpeed);
+  if (View) View->FlashNewBall();
+  for (const TRing& ring : kServeRings) {
+    static_cast<KAEWarp*>(CreateEntity(kEntityWarp))->SetRing(ring.Opacity, ring.Size);
+  }
+}
+
+void KAGame::MatchControls() {
+  // Tested every frame, also while paused.
+  if (ActionPressed("Pause", "Menu")) Paused = !Paused;
+  if (ActionPressed("Quit", "Menu")) {
+    MenuItem = kMenuQuit;
+    EndMatch();
+  }
+  if (ActionPressed("Help", "Menu")) SetState(kStateHelp);
+  if (ActionPressed("Hint", "Menu")) SetState(kStateHints);
+}
+
+bool KAGame::MenuReady() {
+  if (kex()->Timer->CrossedThisFrame(StateTime, kMenuSoundTime)) PlaySound("sounds\\menuopen");
+  return StateTime >= kMenuInputDelay;
+}
+
+void KAGame::MainMenuFrame() {
+  if (!MenuReady()) return;
+  auto cursor = [this](const char* action) {
+    return ActionPressedRepeat(action, "Menu") || ActionPressedRepeat(action, "Player1") ||
+           ActionPressedRepeat(action, "Player2");
+  };
+  if (cursor("Up") && MenuItem > kMenuStartGame) {
+    PlaySound("sounds\\menumove");
+    MenuItem -= 1;
+  }
+  if (cursor("Down") && MenuItem < kMenuQuit) {
+    PlaySound("sounds\\menumove");
+    MenuItem += 1;
+  }
+  if (ActionPressed("Help", "Menu")) SetState(kStateHelp);
+  if (ActionPressed("Hint", "Menu")) SetState(kStateHints);
+  if (ActionPressed("Quit", "Menu")) SetQuit();
+  if (ActionPressed("Accept", "Menu")) {
+    PlaySound("sounds\\menuselect");
+    switch (MenuItem) {
+      case kMenuStartGame: NewGame(); break;
+      case kMenuHighScore: SetState(kStateHighScores); break;
+      case kMenuHelp: SetState(kStateHelp); break;
+      case kMenuQuit: SetQuit(); break;
+      default: break;
+    }
+  }
+}
+
+void KAGame::InfoScreenFrame() {
+  if (!MenuReady()) return;
+  const bool leave = ActionPressed("Help", "Menu") || ActionPressed("Hint", "Menu") ||
+                     ActionPressed("Accept", "Menu") || ActionPressed("Quit", "Menu");
+  if (!leave) return;
+  PlaySound("sounds\\menuselect");
+  SetState(PreviousState);
+}
+
+void KAGame::HighScoreTableFrame() {
+  if (!MenuReady()) return;
+  if (ActionPressed("Accept", "Menu") || ActionPressed("Quit", "Menu")) {
+    PlaySound("sounds\\menuselect");
+    SetState(kStateMainMenu);
+  }
+}
+
+void KAGame::SetQuit() const {
+  if (KEXApp* application = app()) application->Quit = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Match
+
+void KAGame::ClearGame() {
+  Entities->Clear();  // entities first: a ball removes its spark emitter from the other list
+  Particles->Clear();
+  delete Player1;
+  Player1 = nullptr;
+  delete Player2;
+  Player2 = nullptr;
+}
+
+void KAGame::NewRound() {
+  Entities->Clear();
+  Particles->Clear();
+  static_cast<KAEPaddle*>(CreateEntity(kEntityPaddle))->SetPlayer(1);
+  static_cast<KAEPaddle*>(CreateEntity(kEntityPaddle))->SetPlayer(2);
+  SetState(kStateServe);
+  ServeAngle = 270.0f;
+  MosaicTime = 0.0f;
+  FlowerTime = 0.0f;
+  SlowMotionTime = 0.0f;
+  WallCrystals = 0;
+  ConcaveTime = 0.0f;
+  Paused = false;
+}
+
+void KAGame::NewGame() {
+  ClearGame();
+  Player1 = new KAGPlayer(this, kControlComputer, "CPU 1", 1);
+  Player2 = new KAGPlayer(this, kControlComputer, "CPU 2", 2);
+  NewRound();
+  PowerUpTime = 0.0f;
+}
+
+void KAGame::ScoreGoal(int32_t scorer, bool ownGoal) {
+  if (KAGPlayer* player = GetPlayer(scorer)) player->AddPoint();
+  SetState(kStateServe);
+  if (View) View->FlashScore(ownGoal ? 1 : 0);
+  if (KEXApp* application = app()) application->Counter += 1;
+  ServeAngle = scorer == 1 ? 90.0f : 270.0f;  // towards the side that conceded
+}
+
+bool KAGame::TakeQualifyingHuman(KAGPlayer*& player, int32_t& score) {
+  if (!player || !player->IsHuman()) return false;
+  score = player->Score;
+  const int32_t rank = HighScores->RankOf(score);
+  // The record goes before its name is entered, so the next EndMatch moves on to the other side.
+  delete player;
+  player = nullptr;
+  return rank != -1;
+}
+
+void KAGame::EndMatch() {
+  int32_t score = 0;
+  if (TakeQualifyingHuman(Player1, score)) {
+    BeginNameEntry(1, score);
+    return;
+  }
+  if (TakeQualifyingHuman(Player2, score)) {
+    BeginNameEntry(2, score);
+    return;
+  }
+  SetState(State == kStateNameEntry ? kStateHighScores : kStateMainMenu);
+}
+
+void KAGame::BeginNameEntry(int32_t player, int32_t score) {
+  EntryName.clear();
+  EntryLength = 0;
+  EntryPlayer = player;
+  EntryScore = score;
+  SetState(kStateNameEntry);
+}
+
+void KAGame::KeyPress(uint8_t character) {
+  if (State != kStateNameEntry) return;
+  switch (character) {
+    case kReturn:
+      if (EntryLength == 0) EntryName = "brak";
+      HighScores->Insert(EntryName, EntryScore);
+      EndMatch();
+      break;
+    case kEscape:
+      SetState(kStateMainMenu);  // drops this entry and any still pending one
+      break;
+    case kBackspace:
+      if (EntryLength > 0) {
+        EntryName.erase(EntryLength - 1, 1);
+        EntryLength -= 1;
+      }
+      break;
+    default:
+      if (EntryLength < kMaxNameLength) {
+        EntryLength += 1;
+        EntryName.push_back(static_cast<char>(character));
+      }
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+const KAIni& KAGame::Settings() const { return *app()->Ini; }
+
+float KAGame::FrameTime() const { return kex()->Timer->GetFrameTime(); }
+
+KRTexture* KAGame::BoardTexture(const std::string& name) const { return View ? View->BoardTexture(name) : nullptr; }
+
+KEXInput* KAGame::Input() const {
+  const KEXApp* application = app();
+  return application ? application->Input : nullptr;
+}
+
+void KAGame::PlaySound(const std::string& name) const {
+  const KEXApp* application = app();
+  if (application && application->Sound) application->Sound->Play(name);
+}
+
+bool KAGame::ActionDown(const std::string& name, const std::string& group) const {
+  const KEXInput* input = Input();
+  return input && input->IsDown(name, group);
+}
+
+bool KAGame::ActionPressed(const std::string& name, const std::string& group) const {
+  const KEXInput* input = Input();
+  return input && input->WasPressed(name, group);
+}
+
+bool KAGame::ActionPressedRepeat(const std::string& name, const std::string& group) const {
+  const KEXInput* input = Input();
+  return input && input->IsPressedRepeat(name, group);
+}
+
+float KAGame::JoystickAxisY(int32_t index) const {
+  const KEXInput* input = Input();
+  const KIJoystick* joystick = input ? input->Joystick(index) : nullptr;
+  return joystick ? joystick->AxisY() : 0.0f;
+}
+
+void KAGame::StartMusic() {
+  if (Music != 0) return;
+  const KEXApp* application = app();
+  KEXSound* sound = application ? application->Sound : nullptr;
+  if (!sound) return;
+  const KRSound* sample = sound->FindSound(kMusic);
+  if (!sample || sample->Handle == 0) return;  // no music to play; try again next frame
+  Music = sample->Handle;
+  sound->Play(kMusic);
+  // Looping and the volume are set once the first playback runs.
+  platform::audio::TSampleInfo info;
+  if (platform::audio::SampleGetInfo(Music, info)) {
+    info.Flags |= platform::audio::kSampleLoop;
+    info.Volume = kMusicVolume;
+    platform::audio::SampleSetInfo(Music, info);
+  }
+}

@@ -1,0 +1,298 @@
+// The ball: reflection, steepness, paddle hits, walls, crystals, pickups, speed-up, spin, goals, trail.
+#include <cmath>
+
+#include "engine/math/kex_math.h"
+#include "engine/services/resource_list.h"
+#include "game/app_entity_ball.h"
+#include "game/app_entity_crystal.h"
+#include "game/app_entity_impact.h"
+#include "game/app_entity_paddle.h"
+#include "game/app_entity_powerup.h"
+#include "game/app_entity_trail.h"
+#include "game/app_game_player.h"
+#include "game/app_particle_main.h"
+#include "tests/game/game_fixture.h"
+
+namespace karom_test {
+namespace {
+
+class BallTest : public GameTest {
+ protected:
+  KAEBall* Ball(vec2 position, float angle, float speed) {
+    auto* ball = Create<KAEBall>(kEntityBall, position);
+    ball->SetAngle(angle);
+    ball->SetSpeed(speed);
+    return ball;
+  }
+  // A paddle without a player record stands still at the centre of its side.
+  KAEPaddle* Paddle(int32_t player) {
+    auto* paddle = Create<KAEPaddle>(kEntityPaddle);
+    paddle->SetPlayer(player);
+    paddle->FrameStartY = paddle->Position.y;
+    return paddle;
+  }
+};
+
+TEST_F(BallTest, ReflectMirrorsTheDirectionAboutTheNormal) {
+  struct Case {
+    float angle, normal, expected;
+  } cases[] = {
+      {90, 270, 270},   // straight into the right paddle and straight back
+      {270, 90, 90},    // the same on the left
+      {45, 180, 135},   // down-right onto the bottom wall leaves up-right
+      {30, 180, 150},
+      {135, 0, 45},     // up-right onto the top wall leaves down-right
+      {225, 0, 315},    // up-left leaves down-left
+      {60, 284, 328},   // a tilted paddle normal
+  };
+  KAEBall* ball = Ball({0, 0}, 0, 0);
+  for (const Case& c : cases) {
+    ball->Angle = c.angle;
+    ball->Reflect(c.normal);
+    EXPECT_NEAR(ball->Angle, c.expected, 1e-3) << c.angle << " off " << c.normal;
+  }
+}
+
+TEST_F(BallTest, ReflectOffAWallAlwaysTurnsTheVerticalMotionAndKeepsTheHorizontal) {
+  KAEBall* ball = Ball({0, 0}, 0, 0);
+  for (float angle = -89.0f; angle <= 89.0f; angle += 1.0f) {  // every downward direction
+    ball->Angle = angle;
+    KEXMath::NormalizeAngle(ball->Angle);
+    ball->Reflect(180.0f);
+    const vec2 out = KAEntity::DirectionOf(ball->Angle);
+    EXPECT_LT(out.y, 0.0f) << angle;
+    EXPECT_NEAR(out.x, KEXMath::SinDeg(angle), 1e-4) << angle;
+  }
+}
+
+TEST_F(BallTest, ClampSteepnessKeepsTheDirectionAwayFromTheVertical) {
+  struct Case {
+    float angle, limit, expected;
+  } cases[] = {
+      {0, 30, 30},    {10, 30, 30},   {350, 30, 330}, {-10, 30, 330}, {170, 30, 150}, {180, 30, 150},
+      {190, 30, 210}, {90, 30, 90},   {400, 30, 40},  {370, 0, 10},   {-30, 0, 330},  {5, -1, 5},
+  };
+  KAEBall* ball = Ball({0, 0}, 0, 0);
+  for (const Case& c : cases) {
+    ball->Angle = c.angle;
+    ball->ClampSteepness(c.limit);
+    EXPECT_FLOAT_EQ(ball->Angle, c.expected) << c.angle << " limit " << c.limit;
+  }
+}
+
+TEST_F(BallTest, PaddleHitTiltsTheNormalByTheOffsetFromThePaddleCentre) {
+  struct Case {
+    int32_t player;
+    float offset;
+    bool concave;
+    float expected;
+  } cases[] = {
+      {2, 0.0f, false, 270.0f},
+      {2, 17.5f, false, 284.0f},    // below the centre: leaves downwards
+      {2, -17.5f, false, 256.0f},
+      {2, 34.99f, false, 297.99f},  // the edge: the normal tilts by 14 degrees, the ball by 28
+      {1, 34.99f, false, 62.01f},
+      {1, -34.99f, false, 117.99f},
+      {2, 17.5f, true, 256.0f},     // concave paddles tilt the other way
+      {2, 40.0f, false, 90.0f},     // beyond the paddle's reach: no hit
+  };
+  for (const Case& c : cases) {
+    Game().ConcaveTime = c.concave ? 5.0f : 0.0f;
+    Paddle(c.player);
+    const float side = c.player == 1 ? -1.0f : 1.0f;
+    KAEBall* ball = Ball({side * 232.0f, c.offset}, c.player == 1 ? 270.0f : 90.0f, 400.0f);
+    const float incoming = ball->Angle;
+    ball->Update();
+    const bool hit = c.expected != incoming;
+    EXPECT_NEAR(ball->Angle, c.expected, 0.02f) << "player " << c.player << " offset " << c.offset;
+    if (hit) {
+      EXPECT_EQ(ball->LastHitter, c.player);
+      EXPECT_EQ(CountKind(kEntityImpact), 1);
+    }
+    Game().Entities->Clear();
+  }
+}
+
+TEST_F(BallTest, PaddleHitAddsTopSpinFromThePaddlesTravelAndClampsTheSteepness) {
+  KAEPaddle* paddle = Paddle(2);
+  paddle->FrameStartY = -2.0f;  // travelled 2 units down in the last 0.01 s frame: 200 units per second
+  KAEBall* ball = Ball({232.0f, 0.0f}, 90.0f, 400.0f);
+  ball->Update();
+  EXPECT_NEAR(ball->AngularSpeed, 0.18f * 200.0f, 0.01f);
+
+  // A return steeper than 30 degrees from the vertical is lifted to 30 degrees.
+  Game().Entities->Clear();
+  Paddle(2);
+  Settings().HitZoneAngleDeviation = 3.0f;
+  ball = Ball({232.0f, 35.0f / 3.0f}, 90.0f, 400.0f);  // tilt 35: it would leave at 340
+  ball->Update();
+  EXPECT_NEAR(ball->Angle, 330.0f, 1e-3);
+}
+
+TEST_F(BallTest, ABallBehindThePaddleLineIsNotHitBack) {
+  Paddle(2);
+  KAEBall* ball = Ball({237.0f, 0.0f}, 90.0f, 400.0f);
+  ball->Update();
+  EXPECT_FLOAT_EQ(ball->Angle, 90.0f);
+  EXPECT_EQ(ball->LastHitter, -1);
+}
+
+TEST_F(BallTest, WallsReflectOnlyBeyondTheWallAndPutTheBallBack) {
+  Engine().Timer->SetFrameTime(0.0f);  // no travel: only the wall test acts
+  KAEBall* ball = Ball({0.0f, -185.0f}, 135.0f, 400.0f);
+  ball->Update();
+  EXPECT_FLOAT_EQ(ball->Angle, 135.0f);
+  EXPECT_EQ(CountKind(kEntityImpact), 0);
+
+  ball->SetPosition({0.0f, -185.01f});
+  ball->Update();
+  EXPECT_FLOAT_EQ(ball->Angle, 45.0f);
+  EXPECT_FLOAT_EQ(ball->Position.y, -185.0f);
+  EXPECT_EQ(CountKind(kEntityImpact), 1);
+}
+
+TEST_F(BallTest, AWallHitGrowsOneCrystalPerPendingWallCrystalInsideTheBoard) {
+  Engine().Timer->SetFrameTime(0.0f);
+  Game().WallCrystals = 2;
+  KAEBall* ball = Ball({0.0f, 185.5f}, 45.0f, 400.0f);
+  ball->Update();
+  EXPECT_EQ(Game().WallCrystals, 1);
+  ASSERT_EQ(CountKind(kEntityCrystal), 1);
+
+  ball->SetPosition({215.0f, 185.5f});  // beyond the board bounds: nothing grows
+  ball->Angle = 45.0f;
+  ball->Update();
+  EXPECT_EQ(Game().WallCrystals, 1);
+  EXPECT_EQ(CountKind(kEntityCrystal), 1);
+}
+
+TEST_F(BallTest, OnlyCrystalsLargerThanFiveAreHitAndOnlyInsideTheirSize) {
+  struct Case {
+    float size, distance;
+    bool hit;
+  } cases[] = {
+      {5.0f, 1.0f, false},  // just sprouted: the ball passes through
+      {5.5f, 5.0f, true},
+      {10.0f, 9.9f, true},
+      {10.0f, 10.0f, false},  // the test is strict
+      {20.0f, 19.0f, true},
+  };
+  for (const Case& c : cases) {
+    auto* crystal = Create<KAECrystal>(kEntityCrystal, {0.0f, c.distance});
+    crystal->StartGrowth(c.size, 20.0f, 0.0f);
+    KAEBall* ball = Ball({0.0f, 0.0f}, 0.0f, 0.0f);  // at rest above the crystal, heading down
+    ball->Update();
+    EXPECT_EQ(CountKind(kEntityCrystal), c.hit ? 0 : 1) << "size " << c.size << " distance " << c.distance;
+    EXPECT_FLOAT_EQ(ball->Angle, c.hit ? 180.0f : 0.0f);
+    EXPECT_EQ(Game().LastParticle() + 1, c.hit ? 6 : 1);  // five shard emitters besides the sparks
+    Game().Entities->Clear();
+    Game().Particles->Clear();
+  }
+}
+
+TEST_F(BallTest, TouchingAPowerUpAppliesAndRemovesIt) {
+  auto* powerUp = Create<KAEPowerUp>(kEntityPowerUp, {25.0f, 0.0f});
+  powerUp->SetKind(kPowerUpConcave);
+  KAEBall* ball = Ball({0.0f, 0.0f}, 90.0f, 0.0f);
+  ball->Update();
+  EXPECT_EQ(CountKind(kEntityPowerUp), 1);  // radii 5 and 20 only touch: no overlap
+  ball->SetPosition({0.5f, 0.0f});
+  ball->Update();
+  EXPECT_EQ(CountKind(kEntityPowerUp), 0);
+  EXPECT_FLOAT_EQ(Game().ConcaveTime, 10.0f);
+}
+
+TEST_F(BallTest, ALongFrameGivesOneSpeedUpAndKeepsTheRest) {
+  Engine().Timer->SetFrameTime(3.5f);
+  KAEBall* ball = Ball({0.0f, 0.0f}, 0.0f, 300.0f);  // bounces between the walls
+  ball->Update();
+  EXPECT_FLOAT_EQ(ball->Speed, 325.0f);
+  EXPECT_FLOAT_EQ(ball->SpeedUpTime, 2.5f);
+}
+
+TEST_F(BallTest, SpinDecaysTowardsZeroWithoutChangingSign) {
+  struct Case {
+    float spin, frame, expected;
+  } cases[] = {{3, 0.5f, 0}, {-3, 0.5f, 0}, {100, 0.5f, 95}, {-100, 0.5f, -95}, {900, 0.1f, 499}};
+  for (const Case& c : cases) {
+    Engine().Timer->SetFrameTime(c.frame);
+    KAEBall* ball = Ball({0.0f, 0.0f}, 0.0f, 0.0f);
+    ball->SetAngularSpeed(c.spin);  // clamped to the 500 limit
+    ball->Update();
+    EXPECT_FLOAT_EQ(ball->AngularSpeed, c.expected) << c.spin;
+    ball->Remove();
+  }
+}
+
+TEST_F(BallTest, CrossingAGoalLineScoresAndTellsOwnGoals) {
+  struct Case {
+    float x, angle;
+    int32_t lastHitter, scorer;
+    bool ownGoal;
+    float nextServe;
+  } cases[] = {
+      {268.0f, 90.0f, 1, 1, false, 90.0f},    // player 1's return passes player 2
+      {-268.0f, 270.0f, 2, 2, false, 270.0f},
+      {268.0f, 90.0f, -1, 1, true, 90.0f},    // nobody touched it
+      {-268.0f, 270.0f, 1, 2, true, 270.0f},  // player 1 hit it into the own goal
+  };
+  Game().NewGame();
+  int goals = 0;
+  for (const Case& c : cases) {
+    Game().SetState(kStatePlay);
+    KAEBall* ball = Ball({c.x, 0.0f}, c.angle, 400.0f);
+    ball->LastHitter = c.lastHitter;
+    const int before = Game().GetPlayer(c.scorer)->Score;
+    ball->Update();  // removes itself
+    ++goals;
+    EXPECT_EQ(CountKind(kEntityBall), 0);
+    EXPECT_EQ(Game().GetPlayer(c.scorer)->Score, before + 1);
+    EXPECT_EQ(Game().State, kStateServe);
+    EXPECT_FLOAT_EQ(Game().ServeAngle, c.nextServe);
+    ASSERT_EQ(View().scores.size(), static_cast<size_t>(goals));
+    EXPECT_EQ(View().scores.back(), c.ownGoal ? 1 : 0) << c.x << " hit by " << c.lastHitter;
+    EXPECT_EQ(App().Counter, goals);
+  }
+}
+
+TEST_F(BallTest, TheBallNeverUsesATrailThatRemovedItself) {
+  // A frame long enough for every trail point to expire. The trail, created after the ball, stands
+  // above it in the list and so is updated (and removes itself) before the ball adds its next point.
+  Engine().Timer->SetFrameTime(1.0f);
+  KAEBall* ball = Ball({0.0f, 0.0f}, 0.0f, 10.0f);
+  Game().SetState(kStatePlay);
+  for (int frame = 0; frame < 3; ++frame) {
+    Frame();
+    ASSERT_NE(ball->Trail, nullptr);
+    EXPECT_TRUE(Game().Entities->Contains(ball->Trail));
+    EXPECT_EQ(ball->Trail->Segments.size(), 1u);
+  }
+}
+
+TEST_F(BallTest, EmitsOneSparkBurstPerFiftiethOfASecondAndFlowersDuringFlowerPower) {
+  KAEBall* ball = Ball({0.0f, 0.0f}, 0.0f, 0.0f);
+  Engine().Timer->SetFrameTime(0.1f);
+  ball->Update();
+  ASSERT_NE(ball->Sparks, nullptr);
+  const int parts = ball->Sparks->LastPart() + 1;  // 0.1 s: four or five bursts of four sparks
+  EXPECT_EQ(parts % 4, 0);
+  EXPECT_GE(parts, 16);
+  EXPECT_LE(parts, 20);
+
+  Game().FlowerTime = 7.0f;
+  ball->Update();
+  ASSERT_NE(ball->Flowers, nullptr);
+  KAPFlowers* flowers = ball->Flowers;
+  Game().FlowerTime = 0.0f;
+  ball->Update();
+  EXPECT_EQ(ball->Flowers, nullptr);
+  EXPECT_TRUE(Game().Particles->Contains(flowers));  // let go, it lives on until its flowers fade
+
+  KAPBallSparks* sparks = ball->Sparks;
+  ball->Remove();
+  EXPECT_FALSE(Game().Particles->Contains(sparks));  // the ball takes its sparks along
+  EXPECT_TRUE(Game().Particles->Contains(flowers));
+}
+
+}  // namespace
+}  // namespace karom_test

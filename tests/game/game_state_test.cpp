@@ -1,0 +1,239 @@
+// The game's states driven by real key presses: menus, help and hints, pause, quitting a match,
+// name entry; and the paddles under the keyboard and the computer.
+#include <cmath>
+#include <string>
+
+#include "game/app_entity_ball.h"
+#include "game/app_entity_paddle.h"
+#include "game/app_game_highscore.h"
+#include "game/app_game_player.h"
+#include "tests/game/game_fixture.h"
+
+namespace karom_test {
+namespace {
+
+class GameStateTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    StartKeyboard();
+  }
+  void Type(const std::string& text) {
+    for (char c : text) Game().KeyPress(static_cast<uint8_t>(c));
+  }
+  // Both sides joined by humans (a join resets both scores), then given their scores.
+  void Humans(int32_t score1, int32_t score2) {
+    Game().Player1->Join();
+    Game().Player2->Join();
+    Game().Player1->Score = score1;
+    Game().Player2->Score = score2;
+  }
+};
+
+TEST_F(GameStateTest, TheMainMenuTakesInputAfterAFifthOfASecond) {
+  Game().Start(false);
+  EXPECT_EQ(Game().State, kStateMainMenu);
+  EXPECT_EQ(View().menuFades, 1);
+  Frame(5);
+  Tap(key::kDown);
+  EXPECT_EQ(Game().MenuItem, 0);
+  Seconds(0.2f);
+  Tap(key::kDown);
+  Tap(key::kDown);
+  Tap(key::kDown);
+  Tap(key::kDown);  // stops at "Quit"
+  EXPECT_EQ(Game().MenuItem, kMenuQuit);
+  Tap(key::kUp);
+  EXPECT_EQ(Game().MenuItem, kMenuHelp);
+  Tap(key::kReturn);
+  EXPECT_EQ(Game().State, kStateHelp);
+  Seconds(0.2f);
+  Tap(key::kReturn);
+  EXPECT_EQ(Game().State, kStateMainMenu);
+  Game().MenuItem = kMenuQuit;
+  Seconds(0.2f);
+  Tap(key::kReturn);
+  EXPECT_TRUE(App().Quit);
+}
+
+TEST_F(GameStateTest, StartingAGameFromTheMenuOrWithTheActionFlag) {
+  Game().Start(true);
+  EXPECT_EQ(Game().State, kStateServe);
+  EXPECT_EQ(View().menuFades, 0);
+  EXPECT_EQ(Game().Player1->Name, "CPU 1");
+  EXPECT_EQ(Game().Player2->Name, "CPU 2");
+  EXPECT_TRUE(Game().Player1->IsComputer());
+  EXPECT_FLOAT_EQ(Game().ServeAngle, 270.0f);
+  for (int32_t i : {0, 1}) {
+    const auto* paddle = static_cast<KAEPaddle*>(Game().EntityAt(i));
+    EXPECT_EQ(paddle->Player, i + 1);
+    EXPECT_FLOAT_EQ(std::fabs(paddle->Position.y), 4.0f);  // computer paddles start 4 off the centre
+  }
+  Seconds(2.05f);
+  EXPECT_EQ(Game().State, kStatePlay);
+  const auto* ball = static_cast<KAEBall*>(Game().EntityAt(2));
+  EXPECT_EQ(ball->Kind, kEntityBall);
+  EXPECT_FLOAT_EQ(ball->Angle, 270.0f);  // towards player 1
+  EXPECT_FLOAT_EQ(ball->Speed, Settings().BallStartSpeed);
+}
+
+TEST_F(GameStateTest, HelpAndHintsReturnToTheStateBeforeThem) {
+  Game().Start(true);
+  Seconds(2.05f);
+  ASSERT_EQ(Game().State, kStatePlay);
+  Tap(key::kF5);
+  EXPECT_EQ(Game().State, kStateHints);
+  Tap(key::kF1);  // too early: no input during the first 0.2 s
+  EXPECT_EQ(Game().State, kStateHints);
+  Seconds(0.2f);
+  Tap(key::kF1);  // "Help" in the hints leaves them: back to play, not to help
+  EXPECT_EQ(Game().State, kStatePlay);
+
+  Game().SetState(kStateMainMenu);
+  Seconds(0.2f);
+  Tap(key::kF1);
+  EXPECT_EQ(Game().State, kStateHelp);
+  Seconds(0.2f);
+  Tap(key::kEscape);
+  EXPECT_EQ(Game().State, kStateMainMenu);
+  EXPECT_FALSE(App().Quit);
+}
+
+TEST_F(GameStateTest, PauseFreezesEntitiesTimersAndStateTime) {
+  Game().Start(true);
+  Seconds(2.5f);
+  ASSERT_EQ(Game().State, kStatePlay);
+  Game().MosaicTime = 3.0f;
+  Tap(key::kP);  // the board still runs in the frame of the press
+  ASSERT_TRUE(Game().Paused);
+  const float mosaicTime = Game().MosaicTime;
+  const float stateTime = Game().StateTime;
+  const float powerUpTime = Game().PowerUpTime;
+  const auto* ball = static_cast<KAEBall*>(Game().EntityAt(2));
+  const vec2 position = ball->Position;
+  Seconds(1.0f);
+  EXPECT_FLOAT_EQ(Game().StateTime, stateTime);
+  EXPECT_FLOAT_EQ(Game().PowerUpTime, powerUpTime);
+  EXPECT_FLOAT_EQ(Game().MosaicTime, mosaicTime);
+  EXPECT_FLOAT_EQ(ball->Position.x, position.x);
+  EXPECT_FLOAT_EQ(ball->Position.y, position.y);
+  Tap(key::kP);  // toggles also while paused
+  EXPECT_FALSE(Game().Paused);
+  Frame();
+  EXPECT_GT(Game().StateTime, stateTime);
+  EXPECT_LT(Game().MosaicTime, mosaicTime);
+}
+
+TEST_F(GameStateTest, QuittingWithComputerPlayersGoesStraightToTheMenu) {
+  Game().Start(true);
+  Tap(key::kEscape);
+  EXPECT_EQ(Game().State, kStateMainMenu);
+  EXPECT_EQ(Game().MenuItem, kMenuQuit);
+  EXPECT_NE(Game().Player1, nullptr);  // computer records stay until the next game
+  EXPECT_NE(Game().Player2, nullptr);
+}
+
+TEST_F(GameStateTest, EachQualifyingHumanEntersANameInTurn) {
+  Game().Start(true);
+  Humans(3, 5);
+  Tap(key::kEscape);
+  ASSERT_EQ(Game().State, kStateNameEntry);
+  EXPECT_EQ(Game().EntryPlayer, 1);
+  EXPECT_EQ(Game().EntryScore, 3);
+  Type("Ada");
+  Game().KeyPress(13);
+  ASSERT_EQ(Game().State, kStateNameEntry);
+  EXPECT_EQ(Game().EntryPlayer, 2);
+  EXPECT_EQ(Game().EntryName, "");
+  Game().KeyPress(13);  // an empty name is stored as "brak"
+  EXPECT_EQ(Game().State, kStateHighScores);
+
+  const auto& entries = Game().HighScores->Entries;
+  EXPECT_EQ(entries[1].EntryName, "brak");
+  EXPECT_EQ(entries[1].EntryValue, 5);
+  EXPECT_EQ(entries[2].EntryName, "Ada");
+  EXPECT_EQ(entries[2].EntryValue, 3);
+  EXPECT_EQ(entries[3].EntryName, "HAL");
+
+  Seconds(0.2f);
+  Tap(key::kReturn);
+  EXPECT_EQ(Game().State, kStateMainMenu);
+}
+
+TEST_F(GameStateTest, EscapeInTheFirstNameEntryDropsTheSecond) {
+  Game().Start(true);
+  Humans(3, 5);
+  Tap(key::kEscape);
+  ASSERT_EQ(Game().EntryPlayer, 1);
+  Type("Ada");
+  Game().KeyPress(27);
+  EXPECT_EQ(Game().State, kStateMainMenu);
+  EXPECT_EQ(Game().HighScores->Entries[2].EntryName, "empty");
+}
+
+TEST_F(GameStateTest, NamesHoldAtMostTwentyFiveCharactersAndBackspaceDeletesTheLast) {
+  Game().Start(true);
+  Game().Player1->Join();
+  Game().Player1->Score = 7;
+  Tap(key::kEscape);
+  ASSERT_EQ(Game().State, kStateNameEntry);
+  Game().KeyPress(8);  // nothing to delete
+  EXPECT_EQ(Game().EntryLength, 0);
+  Type("abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(Game().EntryLength, 25);
+  EXPECT_EQ(Game().EntryName, "abcdefghijklmnopqrstuvwxy");
+  Game().KeyPress(8);
+  Type("!");
+  EXPECT_EQ(Game().EntryName, "abcdefghijklmnopqrstuvwx!");
+  Game().KeyPress(13);
+  EXPECT_EQ(Game().HighScores->Entries[1].EntryName, "abcdefghijklmnopqrstuvwx!");
+
+  Game().KeyPress('q');  // outside the name entry typed characters do nothing
+  EXPECT_EQ(Game().EntryName, "abcdefghijklmnopqrstuvwx!");
+}
+
+TEST_F(GameStateTest, KeysTakeOverAComputerSideAndSteerIt) {
+  Settings().Player1.Keyboard = true;
+  Game().Start(true);
+  auto* paddle = static_cast<KAEPaddle*>(Game().EntityAt(0));
+  SetKey(key::kS, true);
+  Frame();
+  EXPECT_TRUE(Game().Player1->IsHuman());
+  EXPECT_EQ(Game().Player1->Name, "Player 1");
+  EXPECT_TRUE(Game().Player2->IsComputer());  // the other side has no keyboard: stays the computer's
+  const float y = paddle->Position.y;
+  Frame(10);
+  SetKey(key::kS, false);
+  EXPECT_NEAR(paddle->Position.y - y, 10 * kFrame * Settings().MaxPaddleSpeed, 1e-3);
+  Frame(100);
+  EXPECT_FLOAT_EQ(paddle->Position.y, y + 40.0f);  // released: it stays
+}
+
+TEST_F(GameStateTest, TheComputerFollowsTheBallAndReturnsToTheCentreDuringTheServe) {
+  Game().Start(true);
+  auto* paddle = static_cast<KAEPaddle*>(Game().EntityAt(1));
+  paddle->Position.y = 100.0f;
+  Frame();
+  EXPECT_NEAR(paddle->Position.y, 100.0f - kFrame * 400.0f, 1e-3);  // 20 per unit, capped at 400
+  Seconds(1.5f);
+  EXPECT_LE(std::fabs(paddle->Position.y), 5.0f);  // rests within 5 units of the centre
+}
+
+TEST_F(GameStateTest, DuringSlowMotionPaddlesSlideAndStopDeadAtTheBounds) {
+  Settings().Player1.Keyboard = true;
+  Game().Start(true);
+  Game().Player1->Join();
+  auto* paddle = static_cast<KAEPaddle*>(Game().EntityAt(0));
+  paddle->Position.y = -150.0f;
+  Game().SlowMotionTime = 4.0f;
+  SetKey(key::kS, true);
+  Seconds(0.5f);
+  SetKey(key::kS, false);
+  EXPECT_NEAR(paddle->SlideSpeed, 400.0f, 0.5f);  // 3.5 x 400 per second up to the limit
+  Seconds(0.8f);  // still sliding at 400 - 300 t when it reaches the bound
+  EXPECT_FLOAT_EQ(paddle->Position.y, 155.0f);
+  EXPECT_FLOAT_EQ(paddle->SlideSpeed, 0.0f);
+}
+
+}  // namespace
+}  // namespace karom_test
