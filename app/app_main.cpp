@@ -8,6 +8,7 @@
 #include "engine/input/input_main.h"
 #include "engine/services/kex_convert.h"
 #include "engine/sound/sound_main.h"
+#include "game/app_game_main.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window.h"
 
@@ -22,6 +23,7 @@ KEXApp::KEXApp(PlatformWindow* mainWindow) : KEXObject(nullptr, "KEX App Main"),
   Input = new KEXInput(this);
   Sound = new KEXSound(this);
   Ini = new KAIni(this);
+  Game = new KAGame(this);
 }
 
 KEXApp::~KEXApp() {
@@ -51,6 +53,7 @@ void KEXApp::StartUp() {
   Sound->StartUp(MainWindow, false, false, true, 44100, Ini->Volume, 32);
   BindActions();
   Sound->LoadList("sounds\\sounds");
+  Game->Start(ActionMode);
 
   if (frameTimer != nullptr) frameTimer->SetEnabled(true);
 }
@@ -107,6 +110,7 @@ void KEXApp::Run() {
   do {
     kex()->Step();
     Input->Poll();
+    Game->UpdateFrame();
     Sound->Update();
     if (Input->IsDown("Immediate Quit")) Quit = true;
   } while (!Quit);
@@ -122,7 +126,7 @@ bool KEXApp::CloseQuery() {
 
 void KEXApp::KeyPress(uint8_t character) {
   // Typed characters belong to the game's text entry (high-score names).
-  (void)character;
+  if (Game != nullptr) Game->KeyPress(character);
 }
 
 void KEXApp::ShutDown() {
@@ -134,6 +138,8 @@ void KEXApp::ShutDown() {
   console->AddLine("Application Layer: Shut down...");
   delete Ini;
   Ini = nullptr;
+  delete Game;  // saves the high-score table
+  Game = nullptr;
   console->AddSeparator();
   console->AddBlank();
   delete Input;
