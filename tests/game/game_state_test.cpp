@@ -7,7 +7,10 @@
 #include "game/app_entity_paddle.h"
 #include "game/app_game_highscore.h"
 #include "game/app_game_player.h"
+#include "engine/sound/sound_main.h"
+#include "platform/platform_audio.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/sound_files.h"
 
 namespace karom_test {
 namespace {
@@ -233,6 +236,36 @@ TEST_F(GameStateTest, DuringSlowMotionPaddlesSlideAndStopDeadAtTheBounds) {
   Seconds(0.8f);  // still sliding at 400 - 300 t when it reaches the bound
   EXPECT_FLOAT_EQ(paddle->Position.y, 155.0f);
   EXPECT_FLOAT_EQ(paddle->SlideSpeed, 0.0f);
+}
+
+}  // namespace
+}  // namespace karom_test
+
+namespace karom_test {
+namespace {
+
+TEST_F(GameTest, TheMusicStartsOnceAndLoopsAtHalfVolume) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Folder().WriteFile("sounds\\hydrotopos.wav", "");
+  ASSERT_TRUE(WriteTone(Root() + "sounds/hydrotopos.wav", 44100, 0.2));
+  App().Sound->StartUp(nullptr, false, false, true, 44100, 1.0f, 32);
+  Frame();
+  const uint32_t music = Game().Music;
+  ASSERT_NE(music, 0u);
+  platform::audio::TSampleInfo info;
+  ASSERT_TRUE(platform::audio::SampleGetInfo(music, info));
+  EXPECT_TRUE(info.Flags & platform::audio::kSampleLoop);
+  EXPECT_EQ(info.Volume, 50);
+  Frame(10);
+  EXPECT_EQ(Game().Music, music);
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(GameTest, WithoutStartedDevicesTheGamePlaysOnSilently) {
+  Game().Start(true);
+  Seconds(5.0f);  // serve, ball, hits, no sound device, no keyboard
+  EXPECT_EQ(Game().Music, 0u);
+  EXPECT_TRUE(Game().State == kStatePlay || Game().State == kStateServe);
 }
 
 }  // namespace
