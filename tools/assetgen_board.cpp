@@ -179,15 +179,16 @@ void WriteBall(const std::filesystem::path& run_dir) {
   Canvas core(64, 64);
   cairo_t* cc = core.cr();
   Centered(cc, core, 1.0);
-  cairo_pattern_t* body = cairo_pattern_create_radial(-0.2, -0.25, 0.05, 0, 0, 0.72);
+  cairo_pattern_t* body = cairo_pattern_create_radial(-0.18, -0.22, 0.02, 0, 0, 0.66);
   cairo_pattern_add_color_stop_rgb(body, 0.0, 1, 1, 1);
-  cairo_pattern_add_color_stop_rgb(body, 0.55, 0.75, 0.95, 1.0);
-  cairo_pattern_add_color_stop_rgb(body, 1.0, kCyan.r * 0.8, kCyan.g * 0.8, kCyan.b);
+  cairo_pattern_add_color_stop_rgb(body, 0.35, 0.85, 0.97, 1.0);
+  cairo_pattern_add_color_stop_rgb(body, 0.8, kCyan.r, kCyan.g, kCyan.b);
+  cairo_pattern_add_color_stop_rgb(body, 1.0, kViolet.r * 0.7, kViolet.g * 0.7, kViolet.b * 0.9);
   cairo_set_source(cc, body);
-  cairo_arc(cc, 0, 0, 0.72, 0, 2 * M_PI);
+  cairo_arc(cc, 0, 0, 0.66, 0, 2 * M_PI);
   cairo_fill(cc);
   cairo_pattern_destroy(body);
-  canvas.AddGlow(core, 4.0, 1.3);
+  canvas.AddGlow(core, 3.0, 0.9);
   canvas.Add(core, 1.0);
   WritePicture(run_dir, "textures\\objects\\ball", canvas, PictureType::PngAlpha);
 }

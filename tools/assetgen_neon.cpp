@@ -33,7 +33,14 @@ void NeonFill(Canvas& target, const PathFn& path, Rgb color, double glow_radius,
   SetColor(layer.cr(), color);
   cairo_fill(layer.cr());
   target.AddGlow(layer, glow_radius, glow_strength);
-  target.Add(layer, 1.0);
+  // A filled shape is a body, not light: it covers what lies behind it.
+  cairo_t* cr = target.cr();
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, layer.surface(), 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_paint(cr);
+  cairo_restore(cr);
 }
 
 void RadialGlow(cairo_t* cr, double cx, double cy, double radius, Rgb inner, Rgb outer, double alpha) {

@@ -23,7 +23,7 @@ using PathFn = std::function<void(cairo_t*)>;
 // A line along `path`: a coloured stroke with a pale core and a soft glow around it.
 void NeonStroke(Canvas& target, const PathFn& path, Rgb color, double width, double glow_radius,
                 double glow_strength = 1.0);
-// A filled shape with a glow around it.
+// A filled shape, covering what is behind it, with a glow around it.
 void NeonFill(Canvas& target, const PathFn& path, Rgb color, double glow_radius, double glow_strength = 1.0);
 // A radial glow: `inner` at the centre fading through `outer` to nothing at `radius`.
 void RadialGlow(cairo_t* cr, double cx, double cy, double radius, Rgb inner, Rgb outer, double alpha = 1.0);
