@@ -27,6 +27,50 @@ bool SizeAccepted(int64_t width, int64_t height, std::string& error) {
 
 // ---- BMP -------------------------------------------------------------------------------------
 
+uint32_t Long(const uint8_t* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+// The BMP reader allocates the whole picture before it reads a pixel, so the sizes in the header
+// are checked first: against the side limit, and for uncompressed pixels against the file size.
+bool BMPHeaderAccepted(const uint8_t* data, size_t size, std::string& error) {
+  constexpr size_t kFileHeader = 14;
+  if (size < kFileHeader + 12 || data[0] != 'B' || data[1] != 'M') {
+    error = "not a BMP file";
+    return false;
+  }
+  const uint32_t infoSize = Long(data + kFileHeader);
+  int64_t width = 0;
+  int64_t height = 0;
+  uint32_t bits = 0;
+  uint32_t compression = 0;
+  if (infoSize == 12) {
+    width = static_cast<int16_t>(data[18] | (data[19] << 8));
+    height = static_cast<int16_t>(data[20] | (data[21] << 8));
+    bits = static_cast<uint32_t>(data[24] | (data[25] << 8));
+  } else {
+    if (size < kFileHeader + 40) {
+      error = "header incomplete";
+      return false;
+    }
+    width = static_cast<int32_t>(Long(data + 18));
+    height = static_cast<int32_t>(Long(data + 22));
+    bits = static_cast<uint32_t>(data[28] | (data[29] << 8));
+    compression = Long(data + 30);
+  }
+  if (height < 0) height = -height;  // rows stored top row first
+  if (!SizeAccepted(width, height, error)) return false;
+  const bool uncompressed = compression == 0 || compression == 3;
+  const uint64_t rowBytes = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
+  const uint64_t offset = Long(data + 10);
+  if (uncompressed && (offset > size || rowBytes * height > size - offset)) {
+    error = "file holds fewer pixels than its header declares";
+    return false;
+  }
+  return true;
+}
+
 struct SurfaceDeleter {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
@@ -140,6 +184,7 @@ uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (b
 
 bool DecodeBMP(const uint8_t* data, size_t size, DecodedPicture& out, std::string& error) {
   out = DecodedPicture{};
+  if (!BMPHeaderAccepted(data, size, error)) return false;
   SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (stream == nullptr) {
     error = SDL_GetError();
