@@ -21,7 +21,7 @@ int main() {
   for (size_t i = 0; i < tone.Frames.size(); ++i) tone.Frames[i] = 0.2f * std::sin(0.01f * static_cast<float>(i));
 
   audio::TMixer mixer(kOutputFrequency);
-  const uint32_t sample = mixer.AddSample(std::move(tone), kPlaybacks, audio::kSampleOverride);
+  const uint32_t sample = mixer.AddSample(std::move(tone), kPlaybacks, audio::kSampleStandard);
   // Every playback at its own rate, from half to one and a half times the output rate, all looping.
   for (int i = 0; i < kPlaybacks; ++i) {
     mixer.Play(sample, kOutputFrequency / 2 + i * kOutputFrequency / kPlaybacks, 50, true);

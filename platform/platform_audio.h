@@ -8,15 +8,17 @@
 
 namespace platform::audio {
 
-inline constexpr uint32_t kVersion = 196609;  // 3.1
+inline constexpr uint32_t kVersion = 196609;  // high word 3, low word 1
 inline constexpr uint32_t kSampleLoop = 4;
 inline constexpr uint32_t kSample3D = 8;
 inline constexpr uint32_t kSampleSoftware = 0x10;
-inline constexpr uint32_t kSampleOverride = 0x80;
+// Set by the engine on every sample it loads; this player gives it no meaning of its own.
+inline constexpr uint32_t kSampleStandard = 0x80;
 inline constexpr int32_t kInit3D = 4;
 
 // Sample information. Frequency and volume are defaults for new playbacks; the loop flag is
 // read while playing, so a sample switched to looping keeps its running playbacks going.
+// Pan and the 3D fields are kept as written: this player centres every sound and does not position it.
 struct TSampleInfo {
   int32_t Frequency = 44100;
   int32_t Volume = 100;  // 0 ... 100

@@ -70,7 +70,7 @@ void KEXSound::InitializeLibrary() {
   const bool started = audio::Init(-1, Frequency, Use3D ? audio::kInit3D : 0, handle);
   if (!started) ReportError("Could not initialize BASS!");
   audio::Start();
-  SampleFlags = audio::kSampleOverride;
+  SampleFlags = audio::kSampleStandard;
   if (Use3D) SampleFlags |= audio::kSample3D;
   if (!HardwareMixing) SampleFlags |= audio::kSampleSoftware;
   if (started) kex()->Console->AddLine("KEX Sound: BASS Sound System initialized!");

@@ -134,7 +134,7 @@ TEST(Player, PlayedSampleReachesTheDiskDriverOutput) {
   ASSERT_TRUE(audio::Init(-1, 44100, 0, nullptr));
   ASSERT_TRUE(audio::Start());
   audio::SetVolume(100);
-  uint32_t sample = audio::SampleLoad(tone, 4, audio::kSampleOverride);
+  uint32_t sample = audio::SampleLoad(tone, 4, audio::kSampleStandard);
   ASSERT_NE(sample, 0u);
   uint32_t channel = audio::SamplePlayEx(sample, -1, 100, false);
   EXPECT_TRUE(audio::ChannelIsActive(channel));

@@ -228,7 +228,10 @@ TEST_F(DeviceLayerTest, HeldCursorKeyFromTheXServerRepeats) {
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
   const std::string caption = "Karom key repeat " + std::to_string(getpid());
   PlatformWindow window(caption);
-  if (window.Handle() == nullptr) GTEST_SKIP() << "no display";
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (window.Handle() == nullptr || driver == nullptr || std::string(driver) != "x11") {
+    GTEST_SKIP() << "no X display";
+  }
   window.Show();
   Input().StartUp(&window, true, false, false);
   Input().AddAction("Down", "Menu", 208);

@@ -53,7 +53,7 @@ class SoundManagerTest : public karom_test::EngineTest {
 TEST_F(SoundManagerTest, StartUpLogsItsBlockAndSetsTheMasterVolume) {
   KEXSound& sound = StartSound(0.7f);
   EXPECT_EQ(audio::GetVolume(), 70);
-  EXPECT_EQ(sound.SampleFlags, audio::kSampleOverride);
+  EXPECT_EQ(sound.SampleFlags, audio::kSampleStandard);
   std::vector<std::string> lines = LogLines();
   auto first = std::find(lines.begin(), lines.end(), "Initializing Module: KEX Sound");
   ASSERT_NE(first, lines.end());
