@@ -1,0 +1,75 @@
+#include "engine/gl2d/gl_2D_font.h"
+
+#include "engine/core/kex_console.h"
+#include "engine/core/kex_main.h"
+#include "engine/gl/gl_main.h"
+#include "engine/gl/gl_materialengine.h"
+#include "engine/gl2d/gl_2D.h"
+#include "engine/gl2d/resource_font.h"
+
+namespace {
+int32_t BlendModeOfStyle(int32_t style) {
+  if (style == kFontNegative) return 3;
+  if (style == kFontAverage) return 2;
+  return 1;
+}
+}  // namespace
+
+GLFont::GLFont(KEXObject* owner) : KEXObject(owner, "KEX GL 2D Font") {}
+
+GLFont::~GLFont() { RemoveFonts(this); }
+
+KRFont* GLFont::LoadFont(const std::string& path, const std::string& name) {
+  auto* font = new KRFont(path, 1, this);
+  font->SetName(name.substr(0, kex::kShortStringLength));
+  Fonts.push_back(font);
+  LastFont = static_cast<int32_t>(Fonts.size()) - 1;
+  return font;
+}
+
+KRFont* GLFont::FindFont(const std::string& name) const {
+  for (KRFont* font : Fonts) {
+    if (font->GetName() == name) return font;
+  }
+  return nullptr;
+}
+
+void GLFont::RemoveFont(int32_t index) {
+  if (index < 0 || index > LastFont) return;
+  delete Fonts[index];
+  Fonts.erase(Fonts.begin() + index);
+  LastFont = static_cast<int32_t>(Fonts.size()) - 1;
+}
+
+void GLFont::RemoveFonts(const KEXObject* owner) {
+  for (int32_t i = LastFont; i >= 0; --i) {
+    if (owner == this || Fonts[i]->GetParent() == owner) RemoveFont(i);
+  }
+}
+
+float GLFont::TextWidth(const KRFont& font, const std::string& text, float size) {
+  int32_t sum = 0;
+  for (unsigned char c : text) sum += font.Widths[c];
+  return static_cast<float>(sum) * 0.5f * size;
+}
+
+void GLFont::DrawString(KRFont& font, int32_t alignment, float x, float y, const vec3& colour, float alpha,
+                        float size, const std::string& text) {
+  KEXGL* glMain = gl();
+  GLMaterialEngine* materials = glMain->MaterialEngine;
+  materials->Reset();
+  materials->SetUnlit();
+  materials->SetBlend(BlendModeOfStyle(font.Style), colour, alpha);
+  materials->AddTexture(font.Texture);
+  materials->Apply();
+  if (alignment == kAlignRight) x -= TextWidth(font, text, size);
+  if (alignment == kAlignCentre) x -= TextWidth(font, text, size) / 2.0f;
+  GL_2DSystem* system2D = glMain->System2D;
+  for (unsigned char n : text) {
+    const float h = size * static_cast<float>(font.Widths[n]) * 0.25f;
+    system2D->DrawSpriteCell(n % 16, n / 16, 1.0f / 16.0f, 1.0f / 16.0f, x + h, y, 6.5f * size);
+    x = (x + h) + h;
+  }
+}
+
+void GLFont::AnnounceInitialized() { kex()->Console->AddLine("KEX GL: GL 2D Font initialized!"); }
