@@ -99,7 +99,7 @@ void GL_2DSystem::DrawRect(const vec3& colour, float x1, float y1, float x2, flo
 
 void GL_2DSystem::DrawQuad(int32_t blendMode, const vec3& colour, float x1, float y1, float x2, float y2,
                            float alpha) {
-  GLMaterialEngine* materials = gl()->MaterialEngine;
+  GLMaterialEngine* materials = kexgl()->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
   materials->SetBlend(blendMode, colour, alpha);
@@ -114,7 +114,7 @@ void GL_2DSystem::DrawQuad(int32_t blendMode, const vec3& colour, float x1, floa
 
 void GL_2DSystem::DrawTexturedQuad(KRTexture* texture, int32_t blendMode, float x1, float y1, float x2, float y2,
                                    const vec3& colour, float alpha) {
-  GLMaterialEngine* materials = gl()->MaterialEngine;
+  GLMaterialEngine* materials = kexgl()->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
   materials->SetBlend(blendMode, colour, alpha);
@@ -152,7 +152,7 @@ void GL_2DSystem::DrawSpriteCell(int32_t column, int32_t row, float cellWidth, f
 void GL_2DSystem::DrawSprite(KRTexture* texture, int32_t blendMode, const vec3& colour, float alpha,
                              int32_t column, int32_t row, float cellWidth, float cellHeight, float centreX,
                              float centreY, float halfSize) {
-  GLMaterialEngine* materials = gl()->MaterialEngine;
+  GLMaterialEngine* materials = kexgl()->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
   materials->SetBlend(blendMode, colour, alpha);

@@ -85,7 +85,7 @@ void GLConsole::Draw() {
   if (GL_2DSystem::FaderIsDown(Visibility)) return;
   const int32_t shown = ShownLineCount();
   if (shown == 0 || Font == nullptr) return;
-  GL_2DSystem* system2D = gl()->System2D;
+  GL_2DSystem* system2D = kexgl()->System2D;
   system2D->DrawRect(BackgroundColour, 0, 0, system2D->Width, static_cast<float>(shown) * LineHeight + 1.2f * Y,
                      BackgroundAlpha * visibility);
   float penY = Y;

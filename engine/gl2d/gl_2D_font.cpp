@@ -55,7 +55,7 @@ float GLFont::TextWidth(const KRFont& font, const std::string& text, float size)
 
 void GLFont::DrawString(KRFont& font, int32_t alignment, float x, float y, const vec3& colour, float alpha,
                         float size, const std::string& text) {
-  KEXGL* glMain = gl();
+  KEXGL* glMain = kexgl();
   GLMaterialEngine* materials = glMain->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();

@@ -14,7 +14,7 @@ float Mean(const vec3& c) { return (c.x + c.y + c.z) / 3.0f; }
 GLScreen::GLScreen(KEXObject* owner) : KEXObject(owner, "KEX GL 2D Screen") {}
 
 void GLScreen::DrawFullScreen(const vec3& colour, float alpha) {
-  GL_2DSystem* system2D = gl()->System2D;
+  GL_2DSystem* system2D = kexgl()->System2D;
   const bool entered = !system2D->Is2DMode();
   if (entered) system2D->Begin2D();
   glMatrixMode(GL_MODELVIEW);
@@ -34,7 +34,7 @@ void GLScreen::DrawFullScreen(const vec3& colour, float alpha) {
 void GLScreen::Draw() {
   if (!Enabled) return;
   const float brightness = GL_2DSystem::UpdateFader(Brightness);
-  const vec3 cameraFilter = gl()->Camera->ColorFilter;
+  const vec3 cameraFilter = kexgl()->Camera->ColorFilter;
   if (Mean(cameraFilter) < 1.0f) DrawFullScreen(cameraFilter, 1.0f);
   if (Mean(Colour) < 1.0f) DrawFullScreen(Colour, 1.0f);
   if (brightness < 1.0f) DrawFullScreen({1.0f, 1.0f, 1.0f}, brightness);

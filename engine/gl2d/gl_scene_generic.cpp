@@ -10,5 +10,5 @@ GLScene::GLScene(KEXObject* owner, const std::string& name)
 
 void GLScene::Initialize() {
   kex()->Console->AddLine("KEX GL: Scene initialized: \"" + GetName() + "\"!");
-  gl()->SceneEngine->SetCurrentScene(this);
+  kexgl()->SceneEngine->SetCurrentScene(this);
 }

@@ -2,6 +2,7 @@
 // The playing screen: drifting background sprites, the game's entities and particles, the board frame.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/kex_object.h"
@@ -35,6 +36,8 @@ class KAGLSBoard : public KEXObject {
   void DrawEntities();
   void DrawParticles();
   void DrawFrame();
+  // The board texture loaded under that resource name, or none.
+  KRTexture* TextureNamed(const std::string& name) const;
 
   KAGLScene* Scene = nullptr;
   KRTexture* Paddle = nullptr;
@@ -59,4 +62,12 @@ class KAGLSBoard : public KEXObject {
   KRTexture* Flower = nullptr;
   KRTexture* FlowerPower = nullptr;
   std::vector<KAGLSBMonkey> BackgroundSprites;
+
+ private:
+  struct TTextureSlot {
+    const char* Name;
+    KRTexture* KAGLSBoard::*Field;
+  };
+  // Every texture of the board in loading order, except the particle textures.
+  static const std::array<TTextureSlot, 19> kTextures;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/kex_constant.h"
 #include "engine/gl2d/gl_scene_generic.h"
+#include "game/app_game_main.h"
 
 class KRTexture;
 class GLRenderToTexture;
@@ -20,19 +21,8 @@ class KAGLSHelpScreen;
 class KAGLSHighScore;
 class KAGLSPostProcess;
 
-// Game states as the scene reads them.
-namespace kastate {
-inline constexpr int32_t kNone = -1;
-inline constexpr int32_t kPlay = 0;
-inline constexpr int32_t kServe = 1;
-inline constexpr int32_t kMainMenu = 2;
-inline constexpr int32_t kHelp = 3;
-inline constexpr int32_t kHighScoreTable = 4;
-inline constexpr int32_t kNameEntry = 5;
-inline constexpr int32_t kHints = 6;
-}  // namespace kastate
-
-class KAGLScene : public GLScene {
+// The scene is also the game's view: the game reaches the flashes, the blur and the board through it.
+class KAGLScene : public GLScene, public KAGameView {
  public:
   KAGLScene(KEXObject* owner, const std::string& name);
   ~KAGLScene() override;
@@ -52,6 +42,13 @@ class KAGLScene : public GLScene {
   void DrawHud();
   void DrawPaused();
   void DrawTint();
+
+  KRTexture* BoardTexture(const std::string& name) override;
+  void FlashNewBall() override;
+  void FlashScore(int32_t ownGoal) override;
+  void FlashMenuFadeIn() override;
+  void SetBlurStrength(float strength) override;
+  void SetBackgroundSpin(float spin) override;
 
   KRTexture* SceneTexture = nullptr;
   GLRenderToTexture* RenderToTexture = nullptr;

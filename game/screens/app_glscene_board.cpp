@@ -1,0 +1,192 @@
+#include "game/screens/app_glscene_board.h"
+
+#include <GL/gl.h>
+
+#include "app/app_main.h"
+#include "engine/core/kex_main.h"
+#include "engine/core/kex_timer.h"
+#include "engine/gl/gl_main.h"
+#include "engine/gl/gl_materialengine.h"
+#include "engine/gl/gl_textureengine.h"
+#include "engine/gl/resource_texture.h"
+#include "engine/gl2d/gl_2D.h"
+#include "engine/math/math_random.h"
+#include "engine/services/resource_list.h"
+#include "game/app_entity_main.h"
+#include "game/app_game_main.h"
+#include "game/app_particle_main.h"
+#include "game/screens/app_glscene_main.h"
+#include "game/screens/app_glscene_postprocess.h"
+
+namespace {
+const vec3 kWhite = {1.0f, 1.0f, 1.0f};
+const vec3 kBlack = {0.0f, 0.0f, 0.0f};
+constexpr const char* kParticleNames[6] = {
+    "textures\\particles\\ballsparks", "textures\\particles\\shard1", "textures\\particles\\shard2",
+    "textures\\particles\\shard3",     "textures\\particles\\shard4", "textures\\particles\\shard5"};
+constexpr int kColumns = 10;
+constexpr int kRows = 8;
+constexpr float kCellWidth = 84.0f;
+constexpr float kCellHeight = 85.0f;
+}  // namespace
+
+// Loading order: the first ten entries (paddle ... crystal), the particle textures, then the rest.
+const std::array<KAGLSBoard::TTextureSlot, 19> KAGLSBoard::kTextures = {{
+    {"textures\\objects\\paddle", &KAGLSBoard::Paddle},
+    {"textures\\objects\\ball", &KAGLSBoard::Ball},
+    {"textures\\objects\\board", &KAGLSBoard::BoardImage},
+    {"textures\\objects\\wallimpact", &KAGLSBoard::WallImpact},
+    {"textures\\objects\\paddleimpact", &KAGLSBoard::PaddleImpact},
+    {"textures\\objects\\trail", &KAGLSBoard::Trail},
+    {"textures\\objects\\warp", &KAGLSBoard::Warp},
+    {"textures\\objects\\monkey", &KAGLSBoard::Monkey},
+    {"textures\\objects\\banana", &KAGLSBoard::Banana},
+    {"textures\\objects\\crystal", &KAGLSBoard::Crystal},
+    {"textures\\objects\\icon", &KAGLSBoard::Icon},
+    {"textures\\objects\\icon_chess", &KAGLSBoard::IconChess},
+    {"textures\\objects\\icon_flower", &KAGLSBoard::IconFlower},
+    {"textures\\objects\\icon_hourglass", &KAGLSBoard::IconHourglass},
+    {"textures\\objects\\icon_crystal", &KAGLSBoard::IconCrystal},
+    {"textures\\objects\\icon_concave", &KAGLSBoard::IconConcave},
+    {"textures\\objects\\icon_bomb", &KAGLSBoard::IconBomb},
+    {"textures\\objects\\flower", &KAGLSBoard::Flower},
+    {"textures\\objects\\flowerpower", &KAGLSBoard::FlowerPower},
+}};
+
+KAGLSBoard::KAGLSBoard(KAGLScene* scene) : KEXObject(scene, "GL Board"), Scene(scene) {}
+
+KAGLSBoard::~KAGLSBoard() {
+  BackgroundSprites.clear();
+  for (const TTextureSlot& slot : kTextures) {
+    delete this->*slot.Field;
+    this->*slot.Field = nullptr;
+  }
+  for (KRTexture*& texture : ParticleTextures) {
+    delete texture;
+    texture = nullptr;
+  }
+}
+
+void KAGLSBoard::LoadResources() {
+  constexpr size_t kBeforeParticles = 10;  // paddle ... crystal
+  for (size_t i = 0; i < kBeforeParticles; ++i) this->*kTextures[i].Field = new KRTexture(kTextures[i].Name, this);
+  for (size_t i = 0; i < ParticleTextures.size(); ++i) ParticleTextures[i] = new KRTexture(kParticleNames[i], this);
+  for (size_t i = kBeforeParticles; i < kTextures.size(); ++i) {
+    this->*kTextures[i].Field = new KRTexture(kTextures[i].Name, this);
+  }
+  BuildBackground();
+}
+
+KRTexture* KAGLSBoard::TextureNamed(const std::string& name) const {
+  for (const TTextureSlot& slot : kTextures) {
+    if (name == slot.Name) return this->*slot.Field;
+  }
+  for (size_t i = 0; i < ParticleTextures.size(); ++i) {
+    if (name == kParticleNames[i]) return ParticleTextures[i];
+  }
+  return nullptr;
+}
+
+void KAGLSBoard::BuildBackground() {
+  BackgroundSprites.clear();
+  BackgroundSprites.reserve(kColumns * kRows);
+  for (int layer = 0; layer < 2; ++layer) {
+    for (int j = 0; j < kColumns; ++j) {
+      for (int k = 0; k < kRows; ++k) {
+        const bool firstLayerCell = (j % 2) == (k % 2);
+        if (firstLayerCell != (layer == 0)) continue;
+        KAGLSBMonkey sprite;
+        sprite.X = static_cast<float>(j) * kCellWidth - 100.0f + KMRandom::RandomFloat(0.0f, kCellWidth);
+        sprite.Y = static_cast<float>(k) * kCellHeight - 100.0f + KMRandom::RandomFloat(0.0f, kCellHeight);
+        sprite.Angle = KMRandom::RandomFloat(0.0f, 360.0f);
+        sprite.Size = KMRandom::RandomFloat(70.0f, 100.0f);
+        sprite.Alpha = KMRandom::RandomFloat(0.7f, 1.0f);
+        sprite.VelocityX = KMRandom::RandomFloat(-100.0f, 100.0f);
+        sprite.VelocityY = KMRandom::RandomFloat(-100.0f, 100.0f);
+        sprite.Texture = layer == 0 ? Monkey : Banana;
+        BackgroundSprites.push_back(sprite);
+      }
+    }
+  }
+}
+
+void KAGLSBoard::SetBackgroundSpin(float value) { BackgroundSpinStep = kex()->Timer->FrameTime * value * 0.08f; }
+
+void KAGLSBoard::Render() {
+  DrawBackground();
+  DrawEntities();
+  DrawParticles();
+  DrawFrame();
+  Scene->PostProcess->RunPasses();
+}
+
+void KAGLSBoard::MoveSprite(KAGLSBMonkey& sprite, float frameTime) const {
+  sprite.X += sprite.VelocityX * (frameTime * 4.0f);
+  sprite.Y += sprite.VelocityY * (frameTime * 4.0f);
+  sprite.Angle += BackgroundSpinStep;
+  if (sprite.X < -100.0f) sprite.X = 740.0f;
+  if (sprite.Y < -100.0f) sprite.Y = 580.0f;
+  if (sprite.X > 740.0f) sprite.X = -100.0f;
+  if (sprite.Y > 580.0f) sprite.Y = -100.0f;
+}
+
+void KAGLSBoard::DrawBackground() {
+  KEXGL* glMain = kexgl();
+  const float flowerTime = app()->Game->FlowerTime;
+  GLMaterialEngine* materials = glMain->MaterialEngine;
+  materials->Reset();
+  materials->SetUnlit();
+  materials->SetBlend(1, kWhite, 1.0f);
+  materials->Apply();
+  GLTextureEngine* textures = glMain->TextureEngine;
+  if (flowerTime > 0.0f) textures->BindSingle(Flower);
+  const float frameTime = kex()->Timer->FrameTime;
+  const KRTexture* previous = nullptr;
+  for (KAGLSBMonkey& sprite : BackgroundSprites) {
+    if (flowerTime <= 0.0f && sprite.Texture != previous) {
+      textures->BindSingle(sprite.Texture);
+      previous = sprite.Texture;
+    }
+    MoveSprite(sprite, frameTime);
+    glPushMatrix();
+    glTranslatef(sprite.X, sprite.Y, 0.0f);
+    glScalef(0.7f * sprite.Size, 0.7f * sprite.Size, 1.0f);
+    glRotatef(sprite.Angle, 0.0f, 0.0f, 1.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.7f * sprite.Alpha);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, 1);
+    glEnd();
+    glPopMatrix();
+  }
+  glMain->System2D->DrawQuad(6, kWhite, 0, 0, 640, 480, flowerTime > 0.0f ? 0.25f : 0.13f);
+}
+
+void KAGLSBoard::DrawEntities() {
+  const KAGame* game = app()->Game;
+  glPushMatrix();
+  glTranslatef(320.0f, 260.0f, 0.0f);
+  for (int32_t i = 0; i <= game->LastEntity(); ++i) game->EntityAt(i)->Draw();
+  glPopMatrix();
+}
+
+void KAGLSBoard::DrawParticles() {
+  const KAGame* game = app()->Game;
+  glPushMatrix();
+  glTranslatef(320.0f, 260.0f, 0.0f);
+  for (int32_t i = 0; i <= game->LastParticle(); ++i) game->ParticleAt(i)->Draw();
+  glPopMatrix();
+}
+
+void KAGLSBoard::DrawFrame() {
+  GL_2DSystem* system2D = kexgl()->System2D;
+  system2D->DrawQuad(0, kBlack, 0, 0, 40, 480, 1.0f);
+  system2D->DrawQuad(0, kBlack, 600, 0, 640, 480, 1.0f);
+  system2D->DrawTexturedQuad(BoardImage, 2, 40, -20, 600, 540, kWhite, 1.0f);
+}

@@ -1,0 +1,28 @@
+#include "game/screens/app_glscene_highscore.h"
+
+#include "app/app_main.h"
+#include "engine/gl2d/gl_2D.h"
+#include "game/app_game_highscore.h"
+#include "game/app_game_main.h"
+#include "game/screens/app_glscene_main.h"
+
+KAGLSHighScore::KAGLSHighScore(KAGLScene* scene) : KEXObject(scene, "GL High Score"), Scene(scene) {}
+
+void KAGLSHighScore::RenderTable() {
+  Scene->DrawGlowText(kAlignCentre, "High Score", 320, 60, 4.0f);
+  const KAGHighScore& table = *app()->Game->HighScores;
+  for (int32_t i = 0; i < KAGHighScore::kEntries; ++i) {
+    const float y = 150.0f + 30.0f * static_cast<float>(i);
+    const KAGHighScore::TEntry& entry = table.Entries[i];
+    Scene->DrawGlowText(kAlignLeft, entry.EntryName, 130, y, 1.5f);
+    Scene->DrawGlowText(kAlignRight, std::to_string(entry.EntryValue), 500, y, 1.5f);
+  }
+}
+
+void KAGLSHighScore::RenderNameEntry() {
+  const KAGame& game = *app()->Game;
+  Scene->DrawGlowText(kAlignCentre, "Enter High Score", 320, 120, 4.0f);
+  Scene->DrawGlowText(kAlignCentre, "Player " + std::to_string(game.EntryPlayer) + ", your name please:", 320, 220,
+                      2.5f);
+  Scene->DrawGlowText(kAlignCentre, game.EntryName, 320, 270, 2.5f);
+}

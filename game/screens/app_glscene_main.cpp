@@ -1,0 +1,214 @@
+#include "game/screens/app_glscene_main.h"
+
+#include <GL/gl.h>
+
+#include "app/app_ini.h"
+#include "app/app_main.h"
+#include "engine/core/kex_main.h"
+#include "engine/core/kex_timer.h"
+#include "engine/gl/gl_gammacorrection.h"
+#include "engine/gl/gl_main.h"
+#include "engine/gl/gl_rendertotexture.h"
+#include "engine/gl/gl_stencilbuffer.h"
+#include "engine/gl/gl_textureengine.h"
+#include "engine/gl/gl_vsync.h"
+#include "engine/gl/resource_texture.h"
+#include "engine/gl2d/gl_2D.h"
+#include "engine/gl2d/gl_2D_font.h"
+#include "engine/gl2d/gl_2D_screen.h"
+#include "engine/gl2d/resource_font.h"
+#include "engine/math/kex_math.h"
+#include "engine/math/math_random.h"
+#include "game/app_game_player.h"
+#include "game/screens/app_glscene_blur.h"
+#include "game/screens/app_glscene_board.h"
+#include "game/screens/app_glscene_flash.h"
+#include "game/screens/app_glscene_glow.h"
+#include "game/screens/app_glscene_helpscreen.h"
+#include "game/screens/app_glscene_highscore.h"
+#include "game/screens/app_glscene_menu.h"
+#include "game/screens/app_glscene_postprocess.h"
+
+namespace {
+constexpr const char* kFontName = "Default";
+constexpr const char* kFontPath = "textures\\fonts\\emulator";
+const vec3 kWhite = {1.0f, 1.0f, 1.0f};
+const vec3 kGrey = {0.6f, 0.6f, 0.6f};
+constexpr float kHudY = 30.0f;
+
+GL_2DSystem& System2D() { return *kexgl()->System2D; }
+KAGame* Game() { return app() != nullptr ? app()->Game : nullptr; }
+}  // namespace
+
+KAGLScene::KAGLScene(KEXObject* owner, const std::string& name) : GLScene(owner, name) {
+  RenderToTexture = new GLRenderToTexture(this);
+  StencilBuffer = new GLStencilBuffer(this);
+  VSync = new GLVSync(this);
+  Gamma = new GLGammaCorrection(this);
+  Blur = new KAGLSBlur(this);
+  Glow = new KAGLSGlow(this);
+  Board = new KAGLSBoard(this);
+  Flash = new KAGLSFlash(this);
+  Menu = new KAGLSMenu(this);
+  HelpScreen = new KAGLSHelpScreen(this);
+  HighScore = new KAGLSHighScore(this);
+  PostProcess = new KAGLSPostProcess(this);
+}
+
+KAGLScene::~KAGLScene() {
+  KAGame* game = Game();
+  if (game != nullptr && game->GetView() == this) game->SetView(nullptr);
+  delete SceneTexture;
+  delete Blur;
+  delete Glow;
+  delete Board;
+  delete Flash;
+  delete Menu;
+  delete HelpScreen;
+  delete HighScore;
+  delete RenderToTexture;
+  delete StencilBuffer;
+  delete VSync;
+  delete Gamma;
+  delete PostProcess;
+}
+
+void KAGLScene::Initialize() {
+  GLScene::Initialize();
+  System2D().Font->LoadFont(kFontPath, kFontName);
+  RenderToTexture->CreateTarget(SceneTexture);
+  StencilBuffer->StartUp();
+  const KAIni* ini = app()->Ini;
+  VSync->StartUpWith(ini->VSync);
+  Gamma->StartUpWith(ini->Gamma);
+  Blur->LoadResources();
+  Glow->LoadResources();
+  Board->LoadResources();
+  Flash->LoadResources();
+  Menu->LoadResources();
+  HelpScreen->LoadResources();
+  HighScore->LoadResources();
+  PostProcess->LoadResources();
+  if (KAGame* game = Game()) game->SetView(this);
+}
+
+void KAGLScene::Render() {
+  GL_2DSystem& system2D = System2D();
+  system2D.Begin2D();
+  if (const KAGame* game = Game()) {
+    switch (game->State) {
+      case kStatePlay:
+      case kStateServe:
+        Board->Render();
+        DrawHud();
+        if (game->Paused) DrawPaused();
+        break;
+      case kStateMainMenu:
+        Menu->Render();
+        break;
+      case kStateHelp:
+      case kStateHints:
+        HelpScreen->Render();
+        break;
+      case kStateHighScores:
+        HighScore->RenderTable();
+        break;
+      case kStateNameEntry:
+        HighScore->RenderNameEntry();
+        break;
+      default:
+        break;
+    }
+  }
+  Flash->Render();
+  DrawTint();
+  Blur->Render();
+  Glow->Render();
+  system2D.End2D();
+}
+
+void KAGLScene::DrawGlowText(int32_t alignment, const std::string& text, float x, float y, float size) {
+  GL_2DSystem& system2D = System2D();
+  KRFont* font = system2D.Font->FindFont(kFontName);
+  const float g = KMRandom::RandomFloat(0.4f, 1.0f);
+  const vec3 halo = {g, g, g};
+  if (font != nullptr) font->SetStyle(kFontAdditive);
+  for (int i = -3; i <= 3; ++i) {
+    for (int j = -1; j <= 1; ++j) {
+      system2D.DrawText(kFontName, alignment, x + 2.9f * static_cast<float>(i), y + 2.9f * static_cast<float>(j), halo,
+                        0.07f, size, text);
+    }
+  }
+  system2D.DrawText(kFontName, alignment, x, y, kWhite, 1.0f, size, text);
+  if (font != nullptr) font->SetStyle(kFontAverage);
+}
+
+void KAGLScene::DrawJoinPrompt(int32_t alignment, const std::string& upKey, const std::string& downKey, float x,
+                               float y) {
+  System2D().DrawText(kFontName, alignment, x, y, kGrey, 1.0f, 1.2f,
+                      "Press " + upKey + ", " + downKey + " to enter game");
+}
+
+void KAGLScene::CaptureFrame() { RenderToTexture->CopyFrame(SceneTexture); }
+
+vec2 KAGLScene::ScreenTexCoordScale() const {
+  if (SceneTexture == nullptr || SceneTexture->Width <= 0 || SceneTexture->Height <= 0) return {1.0f, 1.0f};
+  const TDisplaySettings& display = kexgl()->Display;
+  return {static_cast<float>(display.Width) / static_cast<float>(SceneTexture->Width),
+          static_cast<float>(display.Height) / static_cast<float>(SceneTexture->Height)};
+}
+
+void KAGLScene::DrawScreenQuad() {
+  GLTextureEngine* textures = kexgl()->TextureEngine;
+  const vec2 scale = ScreenTexCoordScale();
+  glBegin(GL_QUADS);
+  textures->MultiTexCoord2(0, 0, 0);
+  textures->MultiTexCoord2(1, 0, 0);
+  glVertex2f(0, 480);
+  textures->MultiTexCoord2(0, scale.x, 0);
+  textures->MultiTexCoord2(1, 1, 0);
+  glVertex2f(640, 480);
+  textures->MultiTexCoord2(0, scale.x, scale.y);
+  textures->MultiTexCoord2(1, 1, 1);
+  glVertex2f(640, 0);
+  textures->MultiTexCoord2(0, 0, scale.y);
+  textures->MultiTexCoord2(1, 0, 1);
+  glVertex2f(0, 0);
+  glEnd();
+}
+
+void KAGLScene::DrawHud() {
+  const KAGame* game = Game();
+  if (game == nullptr || game->Player1 == nullptr || game->Player2 == nullptr) return;
+  GL_2DSystem& system2D = System2D();
+  const bool promptPhase = KEXMath::FracPart(kex()->Timer->Elapsed) >= 0.5f;
+  if (promptPhase && !game->Player1->IsHuman()) {
+    DrawJoinPrompt(kAlignRight, "W", "S", 280, kHudY);
+  } else {
+    system2D.DrawText(kFontName, kAlignRight, 280, kHudY, kWhite, 1.0f, 1.3f, game->Player1->Name);
+  }
+  system2D.DrawText(kFontName, kAlignRight, 315, kHudY, kWhite, 1.0f, 1.6f, std::to_string(game->Player1->Score));
+  system2D.DrawText(kFontName, kAlignCentre, 320, kHudY, kWhite, 1.0f, 1.6f, ":");
+  system2D.DrawText(kFontName, kAlignLeft, 325, kHudY, kWhite, 1.0f, 1.6f, std::to_string(game->Player2->Score));
+  if (promptPhase && !game->Player2->IsHuman()) {
+    DrawJoinPrompt(kAlignLeft, "Up", "Down", 360, kHudY);
+  } else {
+    system2D.DrawText(kFontName, kAlignLeft, 360, kHudY, kWhite, 1.0f, 1.3f, game->Player2->Name);
+  }
+}
+
+void KAGLScene::DrawPaused() { System2D().DrawText(kFontName, kAlignCentre, 320, 240, kWhite, 1.0f, 3.0f, "Game Paused"); }
+
+void KAGLScene::DrawTint() { System2D().Screen->DrawFullScreen(app()->Ini->Color, 1.0f); }
+
+KRTexture* KAGLScene::BoardTexture(const std::string& name) { return Board->TextureNamed(name); }
+
+void KAGLScene::FlashNewBall() { Flash->NewBall(); }
+
+void KAGLScene::FlashScore(int32_t ownGoal) { Flash->Score(ownGoal); }
+
+void KAGLScene::FlashMenuFadeIn() { Flash->MenuFadeIn(); }
+
+void KAGLScene::SetBlurStrength(float strength) { Blur->SetStrength(strength); }
+
+void KAGLScene::SetBackgroundSpin(float spin) { Board->SetBackgroundSpin(spin); }

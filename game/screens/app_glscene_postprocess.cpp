@@ -1,0 +1,60 @@
+#include "game/screens/app_glscene_postprocess.h"
+
+#include "app/app_main.h"
+#include "engine/gl/gl_main.h"
+#include "engine/gl/gl_materialengine.h"
+#include "engine/gl/gl_textureengine.h"
+#include "engine/gl/resource_shader.h"
+#include "game/app_game_main.h"
+#include "game/screens/app_glscene_board.h"
+#include "game/screens/app_glscene_main.h"
+
+KAGLSPostProcess::KAGLSPostProcess(KAGLScene* scene) : KEXObject(scene, "GL Post Process"), Scene(scene) {}
+
+void KAGLSPostProcess::LoadResources() {
+  Pixel = new KRShader("shaders\\pixel", this);
+  SlowMotion = new KRShader("shaders\\slowmotion", this);
+  Flowers = new KRShader("shaders\\flowers", this);
+}
+
+void KAGLSPostProcess::RunPasses() {
+  const KAGame& game = *app()->Game;
+  if (game.MosaicTime > 0.0f) MosaicPass(game.MosaicTime);
+  if (game.SlowMotionTime > 0.0f) SlowMotionPass(game.SlowMotionTime);
+  if (game.FlowerTime > 0.0f) FlowerPass(game.FlowerTime, game.StateTime);
+}
+
+void KAGLSPostProcess::BeginPass(KRShader* program) {
+  Scene->CaptureFrame();
+  GLMaterialEngine* materials = kexgl()->MaterialEngine;
+  materials->Reset();
+  materials->SetUnlit();
+  materials->SetPrograms(nullptr, program);
+  materials->SetBlend(2, {1.0f, 1.0f, 1.0f}, 1.0f);
+  materials->AddTexture(Scene->SceneTexture);
+  materials->Apply();
+}
+
+void KAGLSPostProcess::MosaicPass(float time) {
+  BeginPass(Pixel);
+  Pixel->SetParameter4(0, {time, 0.0f, 0.0f}, 1.0f);
+  Pixel->SetParameter4(1, {100.0f, 0.01f, 0.0f}, 1.0f);
+  Scene->DrawScreenQuad();
+}
+
+void KAGLSPostProcess::SlowMotionPass(float time) {
+  BeginPass(SlowMotion);
+  SlowMotion->SetParameter4(0, {time, 0.0f, 0.0f}, 1.0f);
+  SlowMotion->SetParameter4(1, {0.0f, 0.003f, 0.0f}, 1.0f);
+  SlowMotion->SetParameter4(2, {0.0f, -0.003f, 0.0f}, 1.0f);
+  Scene->DrawScreenQuad();
+}
+
+void KAGLSPostProcess::FlowerPass(float time, float stateTime) {
+  BeginPass(Flowers);
+  kexgl()->TextureEngine->Bind(Scene->Board->FlowerPower, 1);
+  Flowers->SetParameter4(0, {time, 0.0f, 0.0f}, 1.0f);
+  Flowers->SetParameter4(1, {0.08f * stateTime, 0.1f * stateTime, 0.0f}, 0.0f);
+  Flowers->SetParameter4(2, {0.08f, 0.04f, 0.0f}, 1.0f);
+  Scene->DrawScreenQuad();
+}
