@@ -21,7 +21,7 @@ GLFont::~GLFont() { RemoveFonts(this); }
 
 KRFont* GLFont::LoadFont(const std::string& path, const std::string& name) {
   auto* font = new KRFont(path, 1, this);
-  font->SetName(name.substr(0, kex::kShortStringLength));
+  font->SetName(name.substr(0, kx::kShortStringLength));
   Fonts.push_back(font);
   LastFont = static_cast<int32_t>(Fonts.size()) - 1;
   return font;

@@ -6,7 +6,7 @@
 #include "engine/gl2d/gl_scene_main.h"
 
 GLScene::GLScene(KEXObject* owner, const std::string& name)
-    : KEXObject(owner, name.substr(0, kex::kShortStringLength)), Owner(owner) {}
+    : KEXObject(owner, name.substr(0, kx::kShortStringLength)), Owner(owner) {}
 
 void GLScene::Initialize() {
   kex()->Console->AddLine("KEX GL: Scene initialized: \"" + GetName() + "\"!");
