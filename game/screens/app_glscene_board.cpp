@@ -58,7 +58,7 @@ KAGLSBoard::KAGLSBoard(KAGLScene* scene) : KEXObject(scene, "GL Board"), Scene(s
 KAGLSBoard::~KAGLSBoard() {
   BackgroundSprites.clear();
   for (const TTextureSlot& slot : kTextures) {
-    delete this->*slot.Field;
+    delete (this->*slot.Field);
     this->*slot.Field = nullptr;
   }
   for (KRTexture*& texture : ParticleTextures) {

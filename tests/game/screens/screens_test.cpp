@@ -1,0 +1,364 @@
+// Every screen of the game scene drawn on a real GL context and read back: texts and pictures
+// stand where they belong, the tint, the flashes, the post-processing passes and the blur.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "engine/gl/gl_materialengine.h"
+#include "engine/gl/resource_texture.h"
+#include "engine/gl2d/gl_2D_font.h"
+#include "engine/gl2d/resource_font.h"
+#include "game/app_game_highscore.h"
+#include "game/screens/app_glscene_blur.h"
+#include "game/screens/app_glscene_flash.h"
+#include "game/screens/app_glscene_postprocess.h"
+#include "tests/game/screens/screen_fixture.h"
+
+using karom_test::GlyphCentre;
+using karom_test::GlyphColour;
+using karom_test::Rgba;
+using karom_test::SceneTest;
+
+namespace {
+
+Rgba Scaled(const Rgba& c, float f) {
+  return {static_cast<uint8_t>(c.r * f + 0.5f), static_cast<uint8_t>(c.g * f + 0.5f),
+          static_cast<uint8_t>(c.b * f + 0.5f), 255};
+}
+
+class ScreenLayoutTest : public SceneTest {
+ protected:
+  // The glyph of text[n] stands at its place on the line y (its colour multiplied by shade).
+  ::testing::AssertionResult GlyphAt(const std::string& text, int32_t alignment, float x, float y, float size,
+                                     size_t n = 0, float shade = 1.0f) {
+    const int px = GlyphCentre(x, alignment, text.size(), size, n);
+    const Rgba seen = Surface().At(px, static_cast<int>(y));
+    const Rgba expected = Scaled(GlyphColour(static_cast<unsigned char>(text[n])), shade);
+    if (karom_test::NearColour(seen, expected, 4)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "'" << text[n] << "' of \"" << text << "\" expected at (" << px << ", "
+                                         << y << "), seen (" << int(seen.r) << ", " << int(seen.g) << ", "
+                                         << int(seen.b) << ")";
+  }
+  // Glow text's last copy is white at full opacity, so its glyphs read back exactly.
+  void ExpectLine(const std::string& text, int32_t alignment, float x, float y, float size) {
+    EXPECT_TRUE(GlyphAt(text, alignment, x, y, size, 0));
+    EXPECT_TRUE(GlyphAt(text, alignment, x, y, size, text.size() - 1));
+  }
+};
+
+TEST_F(ScreenLayoutTest, MainMenuPutsTheCursorBesideTheSelectedItem) {
+  Game().State = kStateMainMenu;
+  const char* items[] = {"Start Game", "High Score", "Help!", "Quit"};
+  for (int32_t cursor = 0; cursor < 4; ++cursor) {
+    Game().MenuItem = cursor;
+    RenderScene();
+    Surface().SaveScreenshot("layout_menu_cursor" + std::to_string(cursor));
+    for (int32_t row = 0; row < 4; ++row) {
+      const float y = 320.0f + 25.0f * static_cast<float>(row);
+      ExpectLine(items[row], kAlignLeft, 240, y, 1.5f);
+      EXPECT_EQ(static_cast<bool>(GlyphAt(">", kAlignLeft, 220, y, 1.5f)), row == cursor)
+          << "cursor " << cursor << ", row " << row;
+    }
+    // The logo is a 400 x 400 square centred on (320, 240), drawn at 70 to 100 % opacity.
+    EXPECT_GE(Surface().At(125, 45).b, 60);
+    EXPECT_EQ(karom_test::Brightness(Surface().At(115, 45)), 0);
+    EXPECT_EQ(karom_test::Brightness(Surface().At(125, 35)), 0);
+  }
+}
+
+TEST_F(ScreenLayoutTest, ButtonLayoutScreen) {
+  Game().State = kStateHelp;
+  RenderScene();
+  Surface().SaveScreenshot("layout_help");
+  ExpectLine("Button Layout:", kAlignLeft, 100, 50, 1.5f);
+  const struct {
+    const char *Player, *Up, *Down;
+    float Y;
+  } blocks[] = {{"Player 1:", "W", "S", 100}, {"Player 2:", "Up", "Down", 220}};
+  for (const auto& block : blocks) {
+    ExpectLine(block.Player, kAlignLeft, 140, block.Y, 1.5f);
+    ExpectLine("Up:", kAlignLeft, 180, block.Y + 30, 1.5f);
+    ExpectLine("Down:", kAlignLeft, 180, block.Y + 60, 1.5f);
+    ExpectLine(block.Up, kAlignRight, 480, block.Y + 30, 1.5f);
+    ExpectLine(block.Down, kAlignRight, 480, block.Y + 60, 1.5f);
+  }
+  ExpectLine("Accept:", kAlignLeft, 140, 370, 1.5f);
+  ExpectLine("Return", kAlignRight, 480, 370, 1.5f);
+  ExpectLine("Cancel:", kAlignLeft, 140, 400, 1.5f);
+  ExpectLine("Escape", kAlignRight, 480, 400, 1.5f);
+}
+
+TEST_F(ScreenLayoutTest, PowerUpHintsScreen) {
+  Game().State = kStateHints;
+  RenderScene();
+  Surface().SaveScreenshot("layout_hints");
+  ExpectLine("Hints for Power-Ups:", kAlignLeft, 70, 20, 1.5f);
+  ExpectLine("Power-Ups are only active", kAlignLeft, 100, 70, 1.5f);
+  ExpectLine("for a short time period!", kAlignLeft, 100, 100, 1.5f);
+  const char* hints[] = {"Slow down time",           "Activate mosaic mode",      "Destroy all crystals",
+                         "Grow Crystals from Walls", "Makes the paddles concave", "Flower Power!!!"};
+  const char* icons[] = {"hourglass", "mosaic", "bomb", "crystal", "concave", "flower"};
+  for (int i = 0; i < 6; ++i) {
+    ExpectLine(hints[i], kAlignLeft, 150, 160.0f + 50.0f * i, 1.5f);
+    // Each icon is a 40 x 40 square with its top-left corner at (100, 145 + 50 i).
+    const Rgba expected = [&] {
+      for (const auto& picture : karom_test::ScenePictures()) {
+        if (std::string(picture.Name) == std::string("textures\\menu\\") + icons[i]) return picture.Colour;
+      }
+      return Rgba{};
+    }();
+    EXPECT_TRUE(karom_test::NearColour(Surface().At(102, 147 + 50 * i), expected)) << icons[i];
+    EXPECT_TRUE(karom_test::NearColour(Surface().At(138, 183 + 50 * i), expected)) << icons[i];
+    EXPECT_FALSE(karom_test::NearColour(Surface().At(98, 147 + 50 * i), expected)) << icons[i];
+  }
+}
+
+TEST_F(ScreenLayoutTest, HelpScreenDrawsNothingInOtherStates) {
+  Game().State = kStateMainMenu;
+  Surface().Clear();
+  Scene().HelpScreen->Render();
+  const karom_test::Picture frame = Surface().Frame();
+  for (int y = 0; y < 480; y += 7) {
+    for (int x = 0; x < 640; x += 7) ASSERT_EQ(karom_test::Brightness(frame.At(x, y)), 0);
+  }
+}
+
+TEST_F(ScreenLayoutTest, HighScoreTableShowsTenRows) {
+  Game().HighScores->SetDefaults();
+  Game().HighScores->Entries[4].EntryName = "";
+  Game().HighScores->Entries[4].EntryValue = 42;
+  Game().State = kStateHighScores;
+  RenderScene();
+  Surface().SaveScreenshot("layout_highscores");
+  ExpectLine("High Score", kAlignCentre, 320, 60, 4.0f);
+  for (int i = 0; i < 10; ++i) {
+    const KAGHighScore::TEntry& entry = Game().HighScores->Entries[i];
+    const float y = 150.0f + 30.0f * i;
+    if (!entry.EntryName.empty()) ExpectLine(entry.EntryName, kAlignLeft, 130, y, 1.5f);
+    ExpectLine(std::to_string(entry.EntryValue), kAlignRight, 500, y, 1.5f);
+  }
+  EXPECT_FALSE(GlyphAt("e", kAlignLeft, 130, 270, 1.5f)) << "an empty name draws only the score";
+}
+
+TEST_F(ScreenLayoutTest, NameEntryScreen) {
+  Game().State = kStateNameEntry;
+  Game().EntryPlayer = 2;
+  Game().EntryName = "Karl";
+  RenderScene();
+  Surface().SaveScreenshot("layout_name_entry");
+  ExpectLine("Enter High Score", kAlignCentre, 320, 120, 4.0f);
+  ExpectLine("Player 2, your name please:", kAlignCentre, 320, 220, 2.5f);
+  ExpectLine("Karl", kAlignCentre, 320, 270, 2.5f);
+}
+
+TEST_F(ScreenLayoutTest, PlayShowsTheScoreAndNamesAndPausedOnTop) {
+  SetPlayers(kControlHuman, kControlHuman);
+  Game().Player1->Score = 3;
+  Game().Player2->Score = 12;
+  for (int32_t state : {kStatePlay, kStateServe}) {
+    Game().State = state;
+    Game().Paused = false;
+    RenderScene();
+    Surface().SaveScreenshot("layout_play_state" + std::to_string(state));
+    EXPECT_TRUE(GlyphAt("Player 1", kAlignRight, 280, 30, 1.3f, 7)) << "state " << state;
+    EXPECT_TRUE(GlyphAt("3", kAlignRight, 315, 30, 1.6f));
+    EXPECT_TRUE(GlyphAt(":", kAlignCentre, 320, 30, 1.6f));
+    EXPECT_TRUE(GlyphAt("12", kAlignLeft, 325, 30, 1.6f, 1));
+    EXPECT_TRUE(GlyphAt("Player 2", kAlignLeft, 360, 30, 1.3f, 0));
+    EXPECT_FALSE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f));
+  }
+  Game().Paused = true;
+  RenderScene();
+  Surface().SaveScreenshot("layout_paused");
+  EXPECT_TRUE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f, 0));
+  EXPECT_TRUE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f, 10));
+}
+
+TEST_F(ScreenLayoutTest, ComputerSidesAlternateWithTheJoinPrompt) {
+  SetPlayers(kControlComputer, kControlComputer);
+  Game().State = kStatePlay;
+  Engine().Timer->Elapsed = 10.25f;
+  RenderScene();
+  EXPECT_TRUE(GlyphAt("CPU 1", kAlignRight, 280, 30, 1.3f, 4));
+  EXPECT_TRUE(GlyphAt("CPU 2", kAlignLeft, 360, 30, 1.3f, 0));
+
+  Engine().Timer->Elapsed = 10.75f;
+  RenderScene();
+  Surface().SaveScreenshot("layout_join_prompt");
+  // Grey (0.6) text of size 1.2.
+  EXPECT_TRUE(GlyphAt("Press W, S to enter game", kAlignRight, 280, 30, 1.2f, 23, 0.6f));
+  EXPECT_TRUE(GlyphAt("Press Up, Down to enter game", kAlignLeft, 360, 30, 1.2f, 0, 0.6f));
+
+  Game().Player2->Join();
+  RenderScene();
+  EXPECT_TRUE(GlyphAt("Player 2", kAlignLeft, 360, 30, 1.3f, 0)) << "a human's name stays";
+}
+
+// ---------------------------------------------------------------- overlays of every frame
+
+TEST_F(SceneTest, TintMultipliesTheWholeFrame) {
+  Game().State = kStateNone;  // only the overlays are drawn
+  app()->Ini->Color = {1.0f, 0.5f, 0.25f};
+  Surface().Clear(0.8f, 0.8f, 0.8f);
+  Scene().Render();
+  const Rgba p = Surface().At(320, 240);
+  EXPECT_NEAR(p.r, 204, 3);
+  EXPECT_NEAR(p.g, 102, 3);
+  EXPECT_NEAR(p.b, 51, 3);
+}
+
+TEST_F(SceneTest, FlashesFadeWithTheirTimers) {
+  Game().State = kStateNone;
+  KAGLSFlash& flash = *Scene().Flash;
+  flash.MenuFadeIn();
+  Engine().Timer->SetFrameTime(0.1f);
+  Surface().Clear(0.8f, 0.8f, 0.8f);
+  Scene().Render();
+  EXPECT_EQ(karom_test::Brightness(Surface().At(320, 240)), 0) << "the menu fade starts black";
+  Surface().Clear(0.8f, 0.8f, 0.8f);
+  Scene().Render();
+  EXPECT_NEAR(Surface().At(320, 240).g, 82, 3) << "then 0.4 of the picture after 0.1 s";
+
+  flash.NewBall();
+  Surface().Clear();
+  flash.DrawNewBall();
+  EXPECT_NEAR(Surface().At(10, 10).g, 128, 3) << "a half-white flash for a new ball";
+
+  flash.Score(1);
+  Surface().Clear();
+  flash.DrawScore();
+  // Full white flash with the own-goal picture (red) over it, 700 units wide at first.
+  EXPECT_EQ(Surface().At(320, 240).r, 255);
+  EXPECT_LT(Surface().At(320, 240).g, 5) << "the own-goal picture";
+}
+
+TEST_F(SceneTest, ScreenQuadShowsACopiedFrameUpright) {
+  GL_2DSystem& system2D = System2D();
+  system2D.Begin2D();
+  Surface().Clear();
+  system2D.DrawQuad(2, {1, 0, 0}, 0, 0, 640, 100, 1);    // red band at the top
+  system2D.DrawQuad(2, {0, 0, 1}, 0, 380, 640, 480, 1);  // blue band at the bottom
+  Scene().CaptureFrame();
+  Surface().Clear();
+  GLMaterialEngine* materials = kexgl()->MaterialEngine;
+  materials->Reset();
+  materials->SetUnlit();
+  materials->SetBlend(2, {1, 1, 1}, 1);
+  materials->AddTexture(Scene().SceneTexture);
+  materials->Apply();
+  Scene().DrawScreenQuad();
+  system2D.End2D();
+  EXPECT_GT(Surface().At(320, 50).r, 200);
+  EXPECT_LT(Surface().At(320, 50).b, 50);
+  EXPECT_GT(Surface().At(320, 430).b, 200);
+  EXPECT_EQ(karom_test::Brightness(Surface().At(320, 240)), 0);
+  const vec2 scale = Scene().ScreenTexCoordScale();
+  EXPECT_FLOAT_EQ(scale.x, 640.0f / 1024.0f);
+  EXPECT_FLOAT_EQ(scale.y, 480.0f / 512.0f);
+}
+
+// ---------------------------------------------------------------- post-processing
+
+// Passes whose programs shift the colour channels and mark red: mosaic 1, slow motion 0.5,
+// flowers 0.25. Black run through them in the order mosaic, slow motion, flowers ends as
+// (0.25, 0.5, 1); any other order ends differently.
+class PassOrderTest : public SceneTest {
+ protected:
+  void PrepareData() override {
+    SceneTest::PrepareData();
+    const struct {
+      const char* Name;
+      const char* Mark;
+    } passes[] = {{"pixel", "1.0"}, {"slowmotion", "0.5"}, {"flowers", "0.25"}};
+    for (const auto& pass : passes) {
+      Folder().WriteFile(std::string("shaders\\") + pass.Name + ".txt",
+                         std::string("!!ARBfp1.0\nPARAM mark = { ") + pass.Mark +
+                             ", 1.0, 0.0, 0.0 };\nTEMP c;\nTEX c, fragment.texcoord[0], texture[0], 2D;\n"
+                             "MOV result.color.y, c.x;\nMOV result.color.z, c.y;\n"
+                             "MOV result.color.x, mark.x;\nMOV result.color.w, mark.y;\nEND\n");
+    }
+  }
+};
+
+TEST_F(PassOrderTest, PassesRunInTheirOrderEachOverThePreviousResult) {
+  Game().MosaicTime = 1;
+  Game().SlowMotionTime = 1;
+  Game().FlowerTime = 1;
+  System2D().Begin2D();
+  Surface().Clear();
+  Scene().PostProcess->RunPasses();
+  System2D().End2D();
+  const Rgba p = Surface().At(320, 240);
+  EXPECT_NEAR(p.r, 64, 3);
+  EXPECT_NEAR(p.g, 128, 3);
+  EXPECT_NEAR(p.b, 255, 3);
+
+  Game().MosaicTime = 0;
+  Game().FlowerTime = -0.5f;
+  System2D().Begin2D();
+  Surface().Clear();
+  Scene().PostProcess->RunPasses();
+  System2D().End2D();
+  EXPECT_NEAR(Surface().At(320, 240).r, 128, 3) << "only the slow-motion pass runs";
+}
+
+TEST_F(SceneTest, MosaicProgramMakesBlocks) {
+  System2D().Begin2D();
+  Surface().Clear();
+  // A two-pixel white line under the sample point of one block: the mosaic spreads it over the
+  // whole block, about ten pixels wide.
+  System2D().DrawQuad(2, {1, 1, 1}, 301, 0, 303, 480, 1);
+  Game().MosaicTime = 2.5f;
+  Scene().PostProcess->RunPasses();
+  System2D().End2D();
+  int lit = 0;
+  for (int x = 280; x < 330; ++x) lit += karom_test::Brightness(Surface().At(x, 240)) > 100 ? 1 : 0;
+  EXPECT_GE(lit, 8);
+  EXPECT_LE(lit, 12);
+}
+
+TEST_F(SceneTest, BlurCapturesOncePerTwentiethOfASecond) {
+  KAGLSBlur& blur = *Scene().Blur;
+  EXPECT_TRUE(blur.AdvanceClock(0.12f)) << "a long frame captures once";
+  EXPECT_NEAR(blur.CaptureClock, 0.07f, 1e-6);
+  EXPECT_EQ(blur.CurrentSlot, 0);
+  EXPECT_TRUE(blur.AdvanceClock(0.0f)) << "the rest is caught up in the next frame";
+  EXPECT_FALSE(blur.AdvanceClock(0.01f));
+  for (int i = 0; i < 6; ++i) blur.AdvanceClock(0.05f);
+  EXPECT_EQ(blur.CurrentSlot, 0) << "the ring wraps after slot 6";
+  EXPECT_EQ(blur.HighestSlot, 6);
+}
+
+TEST_F(SceneTest, BlurDrawsRecentFramesAdditively) {
+  Game().State = kStateNone;
+  KAGLSBlur& blur = *Scene().Blur;
+  System2D().Begin2D();
+  Surface().Clear(0.5f, 0.5f, 0.5f);
+  blur.SetStrength(1.0f);
+  Engine().Timer->SetFrameTime(0.05f);
+  blur.Render();
+  System2D().End2D();
+  // The first capture fills slot 0, the newest ghost (opacity 0.12); the five older slots are
+  // still empty (black, transparent) and add nothing.
+  EXPECT_NEAR(Surface().At(320, 240).g, 143, 4);
+  EXPECT_NEAR(blur.Strength, 0.95f, 1e-5) << "strength decays by the frame time";
+}
+
+class BlurOffTest : public SceneTest {
+ protected:
+  bool MotionBlur() const override { return false; }
+};
+
+TEST_F(BlurOffTest, DrawsNothingWithMotionBlurOff) {
+  KAGLSBlur& blur = *Scene().Blur;
+  EXPECT_EQ(blur.Frames[0], nullptr);
+  blur.SetStrength(1.0f);
+  Game().SlowMotionTime = 2.0f;
+  System2D().Begin2D();
+  Surface().Clear(0.5f, 0.5f, 0.5f);
+  blur.Render();
+  System2D().End2D();
+  EXPECT_NEAR(Surface().At(320, 240).g, 128, 2);
+  EXPECT_EQ(blur.CurrentSlot, -1);
+}
+
+}  // namespace
