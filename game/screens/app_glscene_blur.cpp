@@ -23,6 +23,13 @@ bool BlurEnabled() { return app()->Ini->MotionBlur; }
 
 KAGLSBlur::KAGLSBlur(KAGLScene* scene) : KEXObject(scene, "GL Blur"), Scene(scene) {}
 
+KAGLSBlur::~KAGLSBlur() {
+  for (KRTexture*& frame : Frames) {
+    delete frame;
+    frame = nullptr;
+  }
+}
+
 void KAGLSBlur::LoadResources() {
   if (!BlurEnabled()) return;
   for (KRTexture*& frame : Frames) Scene->RenderToTexture->CreateTarget(frame);

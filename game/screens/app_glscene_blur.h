@@ -14,6 +14,7 @@ class KAGLSBlur : public KEXObject {
   static constexpr float kCaptureInterval = 0.05f;
 
   explicit KAGLSBlur(KAGLScene* scene);
+  ~KAGLSBlur() override;
 
   void LoadResources();
   void SetStrength(float value);
