@@ -1,6 +1,7 @@
 #pragma once
-// A test font: every glyph cell is filled with a colour that tells its character code
-// (red = code, green = 255 - code, blue 128), so a pixel read back names the glyph drawn there.
+// A test font: every glyph cell is filled with a colour that tells its character code (full red,
+// green = code, blue = 255 - code), so a pixel read back names the glyph drawn there; the full red
+// of every glyph marks the ink of a text. Read-back needs uncompressed textures (GLSurface).
 #include <string>
 
 #include "tests/support/engine_fixture.h"
@@ -9,7 +10,7 @@
 namespace karom_test {
 
 inline Rgba GlyphColour(int code) {
-  return {static_cast<uint8_t>(code), static_cast<uint8_t>(255 - code), 128, 255};
+  return {255, static_cast<uint8_t>(code), static_cast<uint8_t>(255 - code), 255};
 }
 
 // One width row of the description file: 16 two-digit fields separated by blanks.
@@ -31,8 +32,14 @@ inline void WriteTestFont(const TempFolder& folder, const std::string& path) {
   folder.WriteFile(path + ".txt", description);
 }
 
-inline bool NearColour(const Rgba& a, const Rgba& b, int tolerance = 3) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+inline ::testing::AssertionResult NearColour(const Rgba& seen, const Rgba& expected, int tolerance = 3) {
+  if (std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
+      std::abs(seen.b - expected.b) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "seen (" << int(seen.r) << ", " << int(seen.g) << ", " << int(seen.b)
+                                       << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", "
+                                       << int(expected.b) << ")";
 }
 
 }  // namespace karom_test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/gl/gl_main.h"
+#include "engine/gl/gl_textureengine.h"
 #include "platform/platform_gl.h"
 #include "tests/support/engine_fixture.h"
 
@@ -86,6 +87,8 @@ class GLSurface {
     window_ = platform::CreateGLWindow("Karom test", kWidth, kHeight, false);
     if (window_ == nullptr) throw std::runtime_error("cannot create a GL window");
     gl_->StartUp(window_, "View", false, 60, 32, kHeight, kWidth, 0, 0);
+    // Compressed textures blur colours by a few units; tests read exact colours back.
+    gl_->TextureEngine->UseCompression = false;
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
     Clear();

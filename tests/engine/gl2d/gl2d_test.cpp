@@ -146,7 +146,8 @@ TEST_F(EngineTest, TextWidthSumsHalfTheAdvanceWidths) {
 TEST_F(EngineTest, ConsoleKeepsTheNewestLinesAndListensToTheLog) {
   GLConsole console(nullptr);
   console.SetUp();
-  EXPECT_EQ(console.ShownLineCount(), 0) << "starts blank";
+  EXPECT_EQ(console.ShownLineCount(), 1) << "blank but for its own start-up line";
+  EXPECT_EQ(console.Lines.back().Text, "KEX GL: GL Console initialized!");
   for (int i = 1; i <= 16; ++i) console.AddLine("line " + std::to_string(i));
   EXPECT_EQ(console.Lines.front().Text, "line 2");
   EXPECT_EQ(console.Lines.back().Text, "line 16");
@@ -162,6 +163,7 @@ TEST_F(EngineTest, ConsoleKeepsTheNewestLinesAndListensToTheLog) {
 TEST_F(EngineTest, ConsoleCountsOnlyNonEmptyLinesUnlessAskedTo) {
   GLConsole console(nullptr);
   console.SetUp();
+  console.SetCapacity(15);
   console.AddLine("a");
   console.AddLine("");
   console.AddLine("b");
@@ -354,8 +356,8 @@ TEST_F(Draw2DTest, ConsoleDrawsItsBandAndLinesOnlyWhileVisible) {
   // Band over (0, 0)-(640, 2 x 11 + 12): colour (0.1, 0.2, 0.3) at 0.7.
   EXPECT_NEAR(Surface().At(300, 5).b, 54, 3);
   EXPECT_EQ(karom_test::Brightness(Surface().At(300, 40)), 0);
-  EXPECT_TRUE(karom_test::NearColour(Surface().At(16, 10), karom_test::GlyphColour('A'), 4));
-  EXPECT_TRUE(karom_test::NearColour(Surface().At(16, 21), karom_test::GlyphColour('B'), 4));
+  EXPECT_TRUE(karom_test::NearColour(Surface().At(16, 10), karom_test::GlyphColour('A')));
+  EXPECT_TRUE(karom_test::NearColour(Surface().At(16, 21), karom_test::GlyphColour('B')));
 }
 
 }  // namespace

@@ -50,7 +50,10 @@ inline const std::vector<TestPicture>& ScenePictures() {
   return pictures;
 }
 
-inline std::string SourceData() { return std::string(KAROM_FIXTURES) + "/../../data/"; }
+// The shipped data folder of the source tree (beside tests/).
+inline std::string SourceData() {
+  return (std::filesystem::path(KAROM_FIXTURES).parent_path().parent_path() / "data").string() + "/";
+}
 
 // Synthetic data: the colour-coded test font under the game's font name, flat pictures, and the
 // game's own fragment programs.
@@ -75,6 +78,9 @@ class SceneTest : public EngineTest {
     EngineTest::SetUp();
     PrepareData();
     app_ = new KEXApp(nullptr);
+    // The devices the scene needs, where the application layer does not create them itself.
+    if (app_->GL == nullptr) app_->GL = new KEXGL(app_);
+    if (app_->Game == nullptr) app_->Game = new KAGame(app_);
     app_->Ini->Color = {1.0f, 1.0f, 1.0f};
     app_->Ini->MotionBlur = MotionBlur();
     surface_ = std::make_unique<GLSurface>(app_->GL);

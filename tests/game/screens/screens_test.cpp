@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D_font.h"
@@ -10,6 +12,7 @@
 #include "game/app_game_highscore.h"
 #include "game/screens/app_glscene_blur.h"
 #include "game/screens/app_glscene_flash.h"
+#include "game/screens/app_glscene_helpscreen.h"
 #include "game/screens/app_glscene_postprocess.h"
 #include "tests/game/screens/screen_fixture.h"
 
@@ -33,15 +36,38 @@ class ScreenLayoutTest : public SceneTest {
     const int px = GlyphCentre(x, alignment, text.size(), size, n);
     const Rgba seen = Surface().At(px, static_cast<int>(y));
     const Rgba expected = Scaled(GlyphColour(static_cast<unsigned char>(text[n])), shade);
-    if (karom_test::NearColour(seen, expected, 4)) return ::testing::AssertionSuccess();
+    if (karom_test::NearColour(seen, expected)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "'" << text[n] << "' of \"" << text << "\" expected at (" << px << ", "
                                          << y << "), seen (" << int(seen.r) << ", " << int(seen.g) << ", "
                                          << int(seen.b) << ")";
   }
-  // Glow text's last copy is white at full opacity, so its glyphs read back exactly.
+  // Glow text is additive, so its glyphs are not read back by colour: every glyph of the test font
+  // has full red, and the faint halo around a text stays well below it. A text's ink is the run of
+  // full-red pixels on its line.
+  static bool Ink(const Rgba& p) { return p.r >= 250; }
+  std::pair<int, int> InkRun(int x, int y) {
+    if (!Ink(Surface().At(x, y))) return {-1, -1};
+    int first = x, last = x;
+    while (first > 0 && Ink(Surface().At(first - 1, y))) --first;
+    while (last < 639 && Ink(Surface().At(last + 1, y))) ++last;
+    return {first, last + 1};
+  }
+  // The text's ink stands exactly where its alignment puts it (glyphs advance 13 x size).
+  ::testing::AssertionResult LineAt(const std::string& text, int32_t alignment, float x, float y, float size) {
+    // Ink is only seen on the screen.
+    const float width = 13.0f * size * static_cast<float>(text.size());
+    float left = x;
+    if (alignment == kAlignRight) left -= width;
+    if (alignment == kAlignCentre) left -= width / 2.0f;
+    const float right = std::min(left + width, 640.0f);
+    left = std::max(left, 0.0f);
+    const auto [first, end] = InkRun(static_cast<int>((left + right) / 2.0f), static_cast<int>(y));
+    if (std::abs(first - left) <= 1.0f && std::abs(end - right) <= 1.0f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" expected over x " << left << " ... " << right
+                                         << " on y " << y << ", ink seen over " << first << " ... " << end;
+  }
   void ExpectLine(const std::string& text, int32_t alignment, float x, float y, float size) {
-    EXPECT_TRUE(GlyphAt(text, alignment, x, y, size, 0));
-    EXPECT_TRUE(GlyphAt(text, alignment, x, y, size, text.size() - 1));
+    EXPECT_TRUE(LineAt(text, alignment, x, y, size));
   }
 };
 
@@ -54,9 +80,13 @@ TEST_F(ScreenLayoutTest, MainMenuPutsTheCursorBesideTheSelectedItem) {
     Surface().SaveScreenshot("layout_menu_cursor" + std::to_string(cursor));
     for (int32_t row = 0; row < 4; ++row) {
       const float y = 320.0f + 25.0f * static_cast<float>(row);
-      ExpectLine(items[row], kAlignLeft, 240, y, 1.5f);
-      EXPECT_EQ(static_cast<bool>(GlyphAt(">", kAlignLeft, 220, y, 1.5f)), row == cursor)
-          << "cursor " << cursor << ", row " << row;
+      // The item's ink from 240, the cursor's (220 ... 239.5) only on the selected row; the two may
+      // run into each other.
+      const int line = static_cast<int>(y);
+      EXPECT_NEAR(InkRun(300, line).second, 240.0f + 19.5f * std::strlen(items[row]), 1.0f) << items[row];
+      EXPECT_TRUE(Ink(Surface().At(241, line))) << items[row];
+      EXPECT_EQ(Ink(Surface().At(229, line)), row == cursor) << "cursor " << cursor << ", row " << row;
+      EXPECT_FALSE(Ink(Surface().At(218, line))) << "cursor " << cursor << ", row " << row;
     }
     // The logo is a 400 x 400 square centred on (320, 240), drawn at 70 to 100 % opacity.
     EXPECT_GE(Surface().At(125, 45).b, 60);
@@ -136,7 +166,7 @@ TEST_F(ScreenLayoutTest, HighScoreTableShowsTenRows) {
     if (!entry.EntryName.empty()) ExpectLine(entry.EntryName, kAlignLeft, 130, y, 1.5f);
     ExpectLine(std::to_string(entry.EntryValue), kAlignRight, 500, y, 1.5f);
   }
-  EXPECT_FALSE(GlyphAt("e", kAlignLeft, 130, 270, 1.5f)) << "an empty name draws only the score";
+  EXPECT_EQ(InkRun(140, 270).first, -1) << "an empty name draws only the score";
 }
 
 TEST_F(ScreenLayoutTest, NameEntryScreen) {
@@ -218,6 +248,7 @@ TEST_F(SceneTest, FlashesFadeWithTheirTimers) {
   Scene().Render();
   EXPECT_NEAR(Surface().At(320, 240).g, 82, 3) << "then 0.4 of the picture after 0.1 s";
 
+  System2D().Begin2D();
   flash.NewBall();
   Surface().Clear();
   flash.DrawNewBall();
@@ -229,6 +260,7 @@ TEST_F(SceneTest, FlashesFadeWithTheirTimers) {
   // Full white flash with the own-goal picture (red) over it, 700 units wide at first.
   EXPECT_EQ(Surface().At(320, 240).r, 255);
   EXPECT_LT(Surface().At(320, 240).g, 5) << "the own-goal picture";
+  System2D().End2D();
 }
 
 TEST_F(SceneTest, ScreenQuadShowsACopiedFrameUpright) {
