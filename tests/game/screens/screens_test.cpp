@@ -394,3 +394,47 @@ TEST_F(BlurOffTest, DrawsNothingWithMotionBlurOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines appear in this order, not necessarily next to each other.
+::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+  size_t next = 0;
+  for (const std::string& line : lines) {
+    if (next < expected.size() && line == expected[next]) ++next;
+  }
+  if (next == expected.size()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "missing or out of order: \"" << expected[next] << "\"";
+}
+
+TEST_F(SceneTest, StartUpLogShowsTheTwoDimensionalSystemThenTheScene) {
+  std::vector<std::string> expected = {
+      "KEX GL: GL 2D initialized!",
+      "KEX GL: GL 2D Font initialized!",
+      "KEX GL: GL Console initialized!",
+      "KEX GL: GL Screen initialized!",
+      "KEX GL: GL 2D Camera initialized!",
+      "KEX GL: GL 3D initialized!",
+      "KEX GL: Scene Engine initialized!",
+      "KEX GL: Scene initialized: \"Scene\"!",
+      "Creating Font: \"emulator\"",
+      "Creating Texture: \"textures\\fonts\\emulator\"",
+      "Creating Empty RGBA Texture with Dimensions 1024*512",
+      "KEX GL: Stencil Buffer initialized!",
+      "KEX GL: VSync initialized!",
+      "KEX GL: Gamma Correction initialized!"};
+  for (int slot = 0; slot < 7; ++slot) expected.push_back("Creating Empty RGBA Texture with Dimensions 1024*512");
+  for (const char* name : {"textures\\objects\\paddle", "textures\\objects\\crystal", "textures\\particles\\ballsparks",
+                           "textures\\particles\\shard5", "textures\\objects\\icon", "textures\\objects\\flowerpower",
+                           "textures\\menu\\score", "textures\\menu\\owngoal", "textures\\menu\\logo",
+                           "textures\\menu\\hourglass", "textures\\menu\\flower"}) {
+    expected.push_back(std::string("Creating Texture: \"") + name + "\"");
+  }
+  for (const char* name : {"pixel", "slowmotion", "flowers"}) {
+    expected.push_back(std::string("Creating Shader: \"") + name + "\"");
+    expected.push_back("Fragment Shader created and uploaded to GL!");
+  }
+  EXPECT_TRUE(InOrder(LogLines(), expected));
+}
+
+}  // namespace
