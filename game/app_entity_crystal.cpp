@@ -83,3 +83,19 @@ void KAECrystal::Shatter() {
     shards->Burst(Position, image);
   }
 }
+
+void KAECrystal::Draw() {
+  const float rotation = Rotation;
+  const float size = Size;
+  const vec2 position = Position;
+  Rotation = 360.0f - rotation;
+  Size = size * 1.2f;
+  if (!Grown) {
+    Position.x += ParentDirection.x * (MaxSize - size);
+    Position.y += ParentDirection.y * (MaxSize - size);
+  }
+  KAEntity::Draw();
+  Rotation = rotation;
+  Size = size;
+  Position = position;
+}

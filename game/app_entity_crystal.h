@@ -12,6 +12,8 @@ class KAECrystal : public KAEntity {
   // Tries to place a child crystal at an offset read in this crystal's turned frame, in sizes.
   void SproutAt(vec2 offset);
   void Update() override;
+  // Drawn turned the other way, a fifth larger, and growing out of its parent while it sprouts.
+  void Draw() override;
   float GetRadius() const override { return 0.8f * MaxSize; }
 
   float GrowthRate = 0.0f;

@@ -4,6 +4,9 @@
 
 #include "engine/math/kex_math.h"
 #include "game/app_game_main.h"
+#include <GL/gl.h>
+#include "engine/gl/gl_main.h"
+#include "engine/gl/gl_materialengine.h"
 
 KAEntity::KAEntity(KAGame* game) : KEXObject(game, "Entity"), game_(game) {}
 
@@ -33,3 +36,28 @@ vec2 KAEntity::DirectionOf(float angle) {
 }
 
 void KAEntity::Remove() { Game().RemoveEntity(this); }
+
+void KAEntity::Draw() {
+  glPushMatrix();
+  GLMaterialEngine* materials = kexgl()->MaterialEngine;
+  materials->Reset();
+  materials->AddTexture(Texture);
+  materials->SetBlend(BlendMode, {1.0f, 1.0f, 1.0f}, Alpha);
+  materials->Apply();
+  glTranslatef(Position.x, Position.y, 0.0f);
+  glRotatef(Rotation, 0.0f, 0.0f, 1.0f);
+  glScalef(Size, Size, 1.0f);
+  if (FlipX) glScalef(-1.0f, 1.0f, 1.0f);
+  if (FlipY) glScalef(1.0f, -1.0f, 1.0f);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(-1, -1);
+  glTexCoord2f(1, 0);
+  glVertex2f(1, -1);
+  glTexCoord2f(1, 1);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, 1);
+  glVertex2f(-1, 1);
+  glEnd();
+  glPopMatrix();
+}

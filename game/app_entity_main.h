@@ -58,6 +58,8 @@ class KAEntity : public KEXObject {
   // Removes and destroys this entity; nothing of it may be touched afterwards.
   void Remove();
 
+  // Draws the entity as one textured square.
+  virtual void Draw();
   virtual float GetRadius() const { return Size; }
   virtual void Update() {}
 

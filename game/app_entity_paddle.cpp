@@ -127,3 +127,8 @@ int32_t KAEPaddle::Joypad() const {
 const char* KAEPaddle::Group() const { return Player == 1 ? "Player1" : "Player2"; }
 
 KAGPlayer* KAEPaddle::Record() const { return Game().GetPlayer(Player); }
+
+void KAEPaddle::Draw() {
+  FlipX = Game().ConcaveActive() ? Player != 2 : Player == 2;
+  KAEntity::Draw();
+}

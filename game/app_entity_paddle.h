@@ -12,6 +12,8 @@ class KAEPaddle : public KAEntity {
   // One frame of drive at a signed speed in units per second.
   void Move(float speed);
   void Update() override;
+  // Mirrors the image while concave paddles are shown, then draws the square.
+  void Draw() override;
   // The paddle's vertical travel during its last update, per second.
   float FrameVelocity() const;
 

@@ -4,6 +4,10 @@
 #include "game/app_entity_crystal.h"
 #include "game/app_game_main.h"
 #include "game/app_particle_main.h"
+#include <GL/gl.h>
+#include "engine/gl/gl_main.h"
+#include "engine/gl2d/gl_2D.h"
+#include "engine/math/kex_math.h"
 
 namespace {
 constexpr float kAppearRange = 100.0f;  // power-ups appear within this distance of the centre on each axis
@@ -64,4 +68,15 @@ void KAEPowerUp::Bomb() {
     crystal->Shatter();
     crystal->Remove();
   }
+}
+
+void KAEPowerUp::Draw() {
+  KAEntity::Draw();
+  if (FrameImage == nullptr) FrameImage = Game().BoardTexture("textures\\objects\\icon");
+  const float wobble = KEXMath::SinDeg(Game().StateTime * 400.0f) * 0.05f;
+  glPushMatrix();
+  glTranslatef(Position.x, Position.y, 0.0f);
+  glScalef(1.0f + wobble, 1.0f - wobble, 1.0f);
+  kexgl()->System2D->DrawSprite(FrameImage, 2, {1.0f, 1.0f, 1.0f}, 0.5f, 0, 0, 1.0f, 1.0f, 0.0f, 0.0f, 23.0f);
+  glPopMatrix();
 }

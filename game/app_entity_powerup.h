@@ -25,7 +25,12 @@ class KAEPowerUp : public KAEntity {
   // The kind for a draw of RandomInt(0, 9): weights 2, 2, 1, 2, 2, 1 in ten for kinds 0 ... 5.
   static int32_t KindOfDraw(int32_t draw);
 
+  // The icon and a frame that wobbles with the state time.
+  void Draw() override;
+
   int32_t PowerUpKind = 0;
+  // The frame image, looked up once; not owned.
+  KRTexture* FrameImage = nullptr;
 
  private:
   void Bomb();

@@ -5,6 +5,12 @@
 #include "engine/math/kex_math.h"
 #include "game/app_entity_ball.h"
 #include "game/app_game_main.h"
+#include <GL/gl.h>
+#include "app/app_main.h"
+#include "engine/gl/gl_main.h"
+#include "engine/gl/gl_materialengine.h"
+#include "engine/gl/gl_stencilbuffer.h"
+#include "game/screens/app_glscene_main.h"
 
 namespace {
 constexpr float kHalfWidth = 4.0f;
@@ -28,4 +34,28 @@ void KAETrail::Update() {
   for (KAETElement& segment : Segments) segment.Life -= dt;
   std::erase_if(Segments, [](const KAETElement& segment) { return !(segment.Life > 0.0f); });
   if (Segments.empty()) Remove();
+}
+
+void KAETrail::Draw() {
+  if (Texture == nullptr) Texture = Game().BoardTexture("textures\\objects\\trail");
+  GLMaterialEngine* materials = kexgl()->MaterialEngine;
+  materials->Reset();
+  materials->SetBlend(1, {1.0f, 1.0f, 1.0f}, 1.0f);
+  materials->AddTexture(Texture);
+  materials->Apply();
+  // Where the strip overlaps itself each pixel is lit only once.
+  GLStencilBuffer* stencil = app()->Scene->StencilBuffer;
+  stencil->Enable();
+  stencil->Clear();
+  stencil->SetMode(1);
+  glBegin(GL_QUAD_STRIP);
+  for (auto segment = Segments.rbegin(); segment != Segments.rend(); ++segment) {
+    glColor4f(0.3f, 0.3f, 0.3f, segment->Life);
+    glTexCoord2f(0, 1);
+    glVertex2f(segment->Left.x, segment->Left.y);
+    glTexCoord2f(0, 0);
+    glVertex2f(segment->Right.x, segment->Right.y);
+  }
+  glEnd();
+  stencil->Disable();
 }

@@ -22,6 +22,8 @@ class KAETrail : public KAEntity {
 
   void AddPoint(vec2 point);
   void Update() override;
+  // One additive strip from the newest point to the oldest, each pixel lit once.
+  void Draw() override;
 
   // Kept in order from the oldest to the newest point.
   std::vector<KAETElement> Segments;

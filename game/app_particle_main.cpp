@@ -8,6 +8,9 @@
 #include "game/app_entity_ball.h"
 #include "game/app_game_main.h"
 #include "game/app_particle_part.h"
+#include <GL/gl.h>
+#include "engine/gl/gl_main.h"
+#include "engine/gl/gl_materialengine.h"
 
 namespace {
 float R(float lo, float hi) { return KMRandom::RandomFloat(lo, hi); }
@@ -146,4 +149,17 @@ void KAPFlowers::Update() {
   }
   UpdateParts();
   RemoveIfEmpty();  // may destroy this emitter: last step
+}
+
+void KAParticle::Draw() {
+  glPushMatrix();
+  GLMaterialEngine* materials = kexgl()->MaterialEngine;
+  materials->Reset();
+  materials->AddTexture(Texture);
+  materials->SetBlend(BlendMode, {1.0f, 1.0f, 1.0f}, 1.0f);
+  materials->Apply();
+  glTranslatef(Position.x, Position.y, 0.0f);
+  glScalef(Scale, Scale, 1.0f);
+  for (int32_t i = 0; i <= LastPart(); ++i) PartAt(i)->Draw();
+  glPopMatrix();
 }

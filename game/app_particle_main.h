@@ -38,6 +38,8 @@ class KAParticle : public KEXObject {
   int32_t LastPart() const;
   KAPPart* PartAt(int32_t index) const;
 
+  // Draws every part with the emitter's texture and blend mode.
+  virtual void Draw();
   virtual void Update() {}
 
   KAGame& Game() const { return *game_; }

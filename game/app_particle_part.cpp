@@ -3,6 +3,7 @@
 #include "engine/math/kex_math.h"
 #include "game/app_game_main.h"
 #include "game/app_particle_main.h"
+#include <GL/gl.h>
 
 KAPPart::KAPPart(KAParticle* emitter) : KEXObject(emitter, "Particle Part"), emitter_(emitter) {}
 
@@ -28,4 +29,23 @@ void KAPPart::Update() {
     Position = KEXMath::Add2(Position, KEXMath::Scale2(v, dt));
   }
   if (Scale <= 0.0f || Alpha <= 0.0f) emitter_->RemovePart(this);  // destroys this part: last step
+}
+
+void KAPPart::Draw() {
+  glPushMatrix();
+  glTranslatef(Position.x, Position.y, 0.0f);
+  glRotatef(360.0f - Rotation, 0.0f, 0.0f, 1.0f);
+  glScalef(Scale, Scale, 1.0f);
+  glColor4f(Color.x, Color.y, Color.z, Alpha);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(-1, -1);
+  glTexCoord2f(1, 0);
+  glVertex2f(1, -1);
+  glTexCoord2f(1, 1);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, 1);
+  glVertex2f(-1, 1);
+  glEnd();
+  glPopMatrix();
 }

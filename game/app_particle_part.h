@@ -15,6 +15,8 @@ class KAPPart : public KEXObject {
   void SetMotion(vec2 velocity, vec3 colorSpeed, float rotationSpeed, float scaleSpeed, float alphaSpeed);
   void SetDrift(float sideways, float forward) { Drift = {sideways, forward}; }
   // One frame; a part whose scale or opacity reaches 0 removes itself (it is destroyed).
+  // Draws the part as a turned, coloured square with whatever material is current.
+  virtual void Draw();
   virtual void Update();
 
   int32_t PartKind = 0;
