@@ -65,7 +65,6 @@ class GameTest : public EngineTest {
   }
 
   void TearDown() override {
-    ownInput_.reset();
     app_.reset();
     EngineTest::TearDown();
   }
@@ -86,10 +85,6 @@ class GameTest : public EngineTest {
 
   // Starts the keyboard and binds the game's actions, as the application's start-up does.
   void StartKeyboard() {
-    if (!app_->Input) {  // an application layer without its devices yet: lend it an input manager
-      ownInput_ = std::make_unique<KEXInput>(app_.get());
-      app_->Input = ownInput_.get();
-    }
     KEXInput& input = *app_->Input;
     input.StartUp(nullptr, true, false, false);
     input.AddAction("Quit", "Menu", key::kEscape);
@@ -133,7 +128,6 @@ class GameTest : public EngineTest {
  private:
   RecordingView view_;
   std::unique_ptr<KEXApp> app_;
-  std::unique_ptr<KEXInput> ownInput_;
 };
 
 }  // namespace karom_test
