@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/platform_gl.h"
+
 namespace {
 
 // The longest a message loop sleeps without a due timer, so that it stays responsive.
@@ -62,15 +64,9 @@ void PlatformTimer::SetEnabled(bool enabled) {
 
 PlatformWindow::PlatformWindow(const std::string& caption) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return;
-  // On X11 the framebuffer format is fixed when the window is created, so the GL context's
-  // needs (RGBA 8-8-8-8, depth 24, stencil 8, double buffering) are requested here.
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // On X11 the framebuffer format is fixed when the window is created, so the GL context's pixel
+  // format is requested here, before the window exists.
+  platform::SetGLPixelFormat(platform::GLPixelFormat{});
   window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth_,
                              clientHeight_, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
   if (window_ == nullptr) {
