@@ -26,11 +26,12 @@ constexpr double kGoalLeft = 10.0;
 constexpr double kGoalRight = 550.0;
 
 void FramePanel(cairo_t* cr, double y0, double y1, bool top) {
+  // Darkest at the outer edge, a little lighter towards the wall.
+  const Rgb start = top ? kNight : kDusk;
+  const Rgb end = top ? kDusk : kNight;
   cairo_pattern_t* shade = cairo_pattern_create_linear(0, y0, 0, y1);
-  const Rgb outer = kNight;
-  const Rgb inner = kDusk;
-  cairo_pattern_add_color_stop_rgb(shade, 0, top ? outer.r : inner.r, top ? outer.g : inner.g, top ? outer.b : inner.b);
-  cairo_pattern_add_color_stop_rgb(shade, 1, top ? inner.r : outer.r, top ? inner.g : outer.g, top ? inner.b : outer.b);
+  cairo_pattern_add_color_stop_rgb(shade, 0, start.r, start.g, start.b);
+  cairo_pattern_add_color_stop_rgb(shade, 1, end.r, end.g, end.b);
   cairo_rectangle(cr, 0, y0, kBoardUnits, y1 - y0);
   cairo_set_source(cr, shade);
   cairo_fill(cr);
@@ -83,7 +84,8 @@ void WriteBoard(const std::filesystem::path& run_dir) {
 
   const double glow = 5.0 * k;
   // Walls: cyan fading to magenta towards the goals.
-  for (double y : {kWallTop, kWallBottom}) {
+  for (double wall : {kWallTop, kWallBottom}) {
+    const double y = wall < kBoardUnits / 2 ? wall - edge / 2 : wall + edge / 2;  // on the frame's edge
     Canvas layer(canvas.width(), canvas.height());
     cairo_t* lc = layer.cr();
     cairo_scale(lc, k, k);
@@ -94,14 +96,14 @@ void WriteBoard(const std::filesystem::path& run_dir) {
     cairo_pattern_add_color_stop_rgb(grad, 1.0, kMagenta.r, kMagenta.g, kMagenta.b);
     cairo_set_source(lc, grad);
     cairo_set_line_width(lc, 2.6);
-    cairo_move_to(lc, kGoalLeft, y + (y < 200 ? -edge / 2 : edge / 2));
-    cairo_line_to(lc, kGoalRight, y + (y < 200 ? -edge / 2 : edge / 2));
+    cairo_move_to(lc, kGoalLeft, y);
+    cairo_line_to(lc, kGoalRight, y);
     cairo_stroke(lc);
     cairo_pattern_destroy(grad);
     cairo_set_line_width(lc, 0.9);
     SetColor(lc, kWhite, 0.9);
-    cairo_move_to(lc, kGoalLeft + 6, y + (y < 200 ? -edge / 2 : edge / 2));
-    cairo_line_to(lc, kGoalRight - 6, y + (y < 200 ? -edge / 2 : edge / 2));
+    cairo_move_to(lc, kGoalLeft + 6, y);
+    cairo_line_to(lc, kGoalRight - 6, y);
     cairo_stroke(lc);
     canvas.AddGlow(layer, glow, 1.4);
     canvas.Add(layer, 1.0);

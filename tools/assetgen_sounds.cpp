@@ -14,9 +14,9 @@ namespace {
 
 constexpr float kPeak = 0.85f;  // about -1.4 dBFS: loud, never clipped
 
-Samples Render(double seconds, const std::function<float(double t, int i)>& voice) {
+Samples Render(double seconds, const std::function<float(double t)>& voice) {
   Samples out(static_cast<size_t>(seconds * kSampleRate));
-  for (size_t i = 0; i < out.size(); ++i) out[i] = voice(static_cast<double>(i) / kSampleRate, static_cast<int>(i));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = voice(static_cast<double>(i) / kSampleRate);
   return out;
 }
 
@@ -27,13 +27,13 @@ void FadeTail(Samples& s, double seconds = 0.01) {
 }
 
 Samples MenuMove() {
-  return Render(0.07, [](double t, int) {
+  return Render(0.07, [](double t) {
     return Envelope(t, 0.002, 0.018) * (0.7f * std::sin(2 * M_PI * 1320 * t) + 0.3f * std::sin(2 * M_PI * 2640 * t));
   });
 }
 
 Samples MenuSelect() {
-  return Render(0.28, [](double t, int) {
+  return Render(0.28, [](double t) {
     float v = 0;
     const double starts[] = {0.0, 0.07};
     const double notes[] = {NoteHz(81), NoteHz(88)};
@@ -50,7 +50,7 @@ Samples MenuOpen() {
   NoiseSource noise(11);
   Filter filter;
   double phase = 0;
-  return Render(0.36, [&](double t, int) {
+  return Render(0.36, [&](double t) {
     filter.Set(400 + 5000 * t / 0.36, 3.0);
     const float whoosh = filter.BandPass(noise.Next()) * Envelope(t, 0.15, 0.06) * 0.6f;
     phase += (300 + 700 * t / 0.36) / kSampleRate;
@@ -63,7 +63,7 @@ Samples WallImpact() {
   Filter click;
   click.Set(3000, 1.0);
   double phase = 0;
-  return Render(0.16, [&](double t, int) {
+  return Render(0.16, [&](double t) {
     phase += (380 + 240 * std::exp(-t / 0.02)) / kSampleRate;
     const float tone = std::sin(2 * M_PI * phase) * Envelope(t, 0.001, 0.03);
     const float tick = click.BandPass(noise.Next()) * Envelope(t, 0.0005, 0.004);
@@ -76,7 +76,7 @@ Samples PaddleImpact() {
   Filter click;
   click.Set(1800, 0.8);
   double phase = 0;
-  return Render(0.24, [&](double t, int) {
+  return Render(0.24, [&](double t) {
     phase += (220 + 180 * std::exp(-t / 0.03)) / kSampleRate;
     const float body = (Triangle(phase) * 0.6f + std::sin(4 * M_PI * phase) * 0.3f) * Envelope(t, 0.001, 0.06);
     const float thump = std::sin(2 * M_PI * 90 * t) * Envelope(t, 0.001, 0.04);
@@ -88,7 +88,7 @@ Samples PaddleImpact() {
 // A bright rising arpeggio.
 Samples Pickup() {
   const int notes[] = {84, 88, 91, 96};
-  return Render(0.55, [&](double t, int) {
+  return Render(0.55, [&](double t) {
     float v = 0;
     for (int k = 0; k < 4; ++k) {
       const double u = t - 0.055 * k;
@@ -104,7 +104,7 @@ Samples Pickup() {
 Samples PowerUpAppears() {
   NoiseSource noise(33);
   double carrier = 0, modulator = 0;
-  Samples out = Render(0.75, [&](double t, int) {
+  Samples out = Render(0.75, [&](double t) {
     const double f = 400 * std::pow(4.0, t / 0.75);
     modulator += f * 1.5 / kSampleRate;
     carrier += f / kSampleRate;
@@ -127,7 +127,7 @@ Samples PowerUpAppears() {
 Samples CrystalGrow() {
   const double ratios[] = {1.0, 2.76, 5.40, 8.93};
   const float levels[] = {0.5f, 0.3f, 0.15f, 0.08f};
-  return Render(0.8, [&](double t, int) {
+  return Render(0.8, [&](double t) {
     const double base = 1046.5 * (1.0 + 0.06 * std::min(t / 0.3, 1.0));
     float v = 0;
     for (int k = 0; k < 4; ++k)
@@ -141,7 +141,7 @@ Samples CrystalShatter() {
   NoiseSource noise(44);
   Filter crack;
   crack.Set(4500, 0.9);
-  Samples out = Render(0.75, [&](double t, int) {
+  Samples out = Render(0.75, [&](double t) {
     return crack.HighPass(noise.Next()) * Envelope(t, 0.001, 0.05) * 0.7f;
   });
   for (int k = 0; k < 24; ++k) {
@@ -162,7 +162,7 @@ Samples NewBall() {
   NoiseSource noise(55);
   Filter sweep;
   double phase = 0;
-  return Render(0.65, [&](double t, int) {
+  return Render(0.65, [&](double t) {
     const double f = 110 * std::pow(2.0, 2.5 * t / 0.65);
     phase += f / kSampleRate;
     sweep.Set(300 + 3500 * std::sin(M_PI * std::min(t / 0.5, 1.0) * 0.5), 6.0);
@@ -179,7 +179,7 @@ Samples Score() {
   Filter tone;
   const int chord[] = {60, 64, 67, 72, 76};
   double phases[5] = {};
-  return Render(1.3, [&](double t, int) {
+  return Render(1.3, [&](double t) {
     float stab = 0;
     for (int k = 0; k < 5; ++k) {
       const double f = NoteHz(chord[k]);
