@@ -112,9 +112,13 @@ TEST(Decoder, ReadsFilesAndTellsMissingFromUnreadable) {
   EXPECT_EQ(data.Channels, 2);
   EXPECT_EQ(data.Frequency, 22050);
   EXPECT_EQ(data.FrameCount(), 11025);
-  ASSERT_TRUE(audio::DecodeFile(ogg, data, error));
-  EXPECT_EQ(data.Channels, 1);
-  EXPECT_NEAR(data.FrameCount(), 11025, 64);
+  const std::string mp3 = folder.Path() + "tone.mp3";
+  ASSERT_TRUE(karom_test::WriteTone(mp3, 44100, 0.25));
+  for (const std::string& compressed : {ogg, mp3}) {
+    ASSERT_TRUE(audio::DecodeFile(compressed, data, error)) << compressed;
+    EXPECT_EQ(data.Channels, 1);
+    EXPECT_NEAR(data.FrameCount(), 11025, 2048) << compressed;  // encoders pad to whole blocks
+  }
 
   folder.WriteFile("garbage.wav", "RIFF and then nothing useful at all");
   EXPECT_FALSE(audio::DecodeFile(folder.Path() + "garbage.wav", data, error));

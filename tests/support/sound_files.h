@@ -8,15 +8,17 @@
 
 namespace karom_test {
 
-// A sine tone of the given length at half amplitude, as 16-bit PCM; the format follows the extension
-// (wav, ogg). Returns false when the file could not be written.
+// A sine tone of the given length at half amplitude; the format follows the extension: wav (16-bit
+// PCM), ogg (Vorbis) or mp3. Returns false when the file could not be written.
 inline bool WriteTone(const std::string& path, int sampleRate, double seconds, int channels = 1,
                       double toneHz = 440.0) {
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
-  const bool ogg = path.size() > 4 && path.substr(path.size() - 4) == ".ogg";
-  info.format = ogg ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const std::string extension = path.size() > 4 ? path.substr(path.size() - 4) : "";
+  info.format = extension == ".ogg"   ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS)
+                : extension == ".mp3" ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)
+                                      : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr) return false;
   const auto frames = static_cast<sf_count_t>(sampleRate * seconds);

@@ -86,6 +86,8 @@ TEST_F(SoundManagerTest, FindSoundLoadsAWavOrMp3OnceButNoLoneOgg) {
   EXPECT_NE(sound.Play("sounds\\pickup"), 0u);
   EXPECT_NE(sound.Play("sounds\\pickup"), 0u);
   EXPECT_THAT(LinesStartingWith("Creating Sound: "), ElementsAre("Creating Sound: \"sounds\\pickup\""));
+  WriteTone("sounds\\open.mp3");
+  EXPECT_NE(sound.FindSound("sounds\\open"), nullptr);
   EXPECT_EQ(sound.FindSound("sounds\\music"), nullptr);
   EXPECT_EQ(sound.FindSound("sounds\\Pickup"), nullptr);
   EXPECT_EQ(sound.Play("sounds\\nothing"), 0u);
