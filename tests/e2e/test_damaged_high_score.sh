@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# A damaged high-score file is reported and the default table takes its place: start-up completes,
+# the game runs, and the table written at the end is a whole one.
+source "$(dirname "$0")/lib.sh"
+
+copy_run_folder
+table="$WORK_DIR/game/data/highscore.data"
+printf '\x07\x00Meister\x7f\x96' >"$table"  # cut inside the first record
+export SDL_AUDIODRIVER=dummy
+start_karom
+find_window
+for _ in $(seq 1 100); do
+  [ -f "$WORK_DIR/game/log.txt" ] && log_lines | grep -q '^  ERROR: KX_FILE: High-score file .* is damaged' && break
+  sleep 0.1
+done
+log_lines | grep -q '^  ERROR: KX_FILE: High-score file .* is damaged' || fail "the damaged table was not reported"
+sleep 0.5
+press_key_until_exit F10
+expect_orderly_shutdown
+[ "$(stat -c %s "$table")" -eq 110 ] || fail "the table written at the end is $(stat -c %s "$table") bytes, not 110"
+echo "PASS"
