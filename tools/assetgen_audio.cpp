@@ -138,6 +138,7 @@ void WriteSound(const std::filesystem::path& run_dir, const std::string& resourc
   const char* extension = type == SoundType::Wav ? "wav" : type == SoundType::Mp3 ? "mp3" : "ogg";
   const std::filesystem::path path = ResourcePath(run_dir, resource, extension);
   std::filesystem::create_directories(path.parent_path());
+  RemoveOtherTypes(run_dir, resource, {"wav", "mp3", "ogg"}, extension);
   SF_INFO info{};
   info.samplerate = kSampleRate;
   info.channels = channels;

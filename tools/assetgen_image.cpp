@@ -315,6 +315,12 @@ std::filesystem::path ResourcePath(const std::filesystem::path& run_dir, const s
   return run_dir / (relative + "." + extension);
 }
 
+void RemoveOtherTypes(const std::filesystem::path& run_dir, const std::string& resource,
+                      std::initializer_list<const char*> types, const std::string& kept) {
+  for (const char* type : types)
+    if (kept != type) std::filesystem::remove(ResourcePath(run_dir, resource, type));
+}
+
 void WritePicture(const std::filesystem::path& run_dir, const std::string& resource,
                   const Canvas& canvas, PictureType type) {
   if (!IsPowerOfTwo(canvas.width()) || !IsPowerOfTwo(canvas.height()))
@@ -324,6 +330,7 @@ void WritePicture(const std::filesystem::path& run_dir, const std::string& resou
       {PictureType::Bmp, "bmp"},      {PictureType::Tga24, "tga"},     {PictureType::Tga32, "tga"}};
   const std::filesystem::path path = ResourcePath(run_dir, resource, extensions.at(type));
   std::filesystem::create_directories(path.parent_path());
+  RemoveOtherTypes(run_dir, resource, {"bmp", "jpg", "png", "tga"}, extensions.at(type));
   switch (type) {
     case PictureType::PngAlpha: WritePng(path, canvas, true); break;
     case PictureType::PngOpaque: WritePng(path, canvas, false); break;

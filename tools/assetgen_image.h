@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ void WritePicture(const std::filesystem::path& run_dir, const std::string& resou
 // The native path of a resource name below `run_dir`, with `extension` appended.
 std::filesystem::path ResourcePath(const std::filesystem::path& run_dir, const std::string& resource,
                                    const std::string& extension);
+
+// Removes the files of `resource` in every type but `kept`: the game's loaders take the first type
+// they find, so a file left from an older generator could shadow the new one.
+void RemoveOtherTypes(const std::filesystem::path& run_dir, const std::string& resource,
+                      std::initializer_list<const char*> types, const std::string& kept);
 
 // Plain drawing helpers on a Cairo context.
 void SetColor(cairo_t* cr, Rgb c, double alpha = 1.0);

@@ -192,7 +192,8 @@ void WriteMusic(const std::filesystem::path& run_dir) {
   Samples samples = mix.Interleaved();
   for (float& s : samples) s = std::tanh(s * 1.1f);  // gentle saturation before levelling
   Normalize(samples, 0.8f);
-  WriteSound(run_dir, "sounds\\hydrotopos", samples, 2, SoundType::Ogg);
+  // Stored losslessly: a lossy codec rings at the start of its stream, which would tick at every loop.
+  WriteSound(run_dir, "sounds\\hydrotopos", samples, 2, SoundType::Wav);
 }
 
 }  // namespace assetgen

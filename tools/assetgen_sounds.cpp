@@ -202,7 +202,7 @@ struct SoundEntry {
 
 constexpr SoundEntry kSounds[] = {
     {"sounds\\pickup", Pickup, SoundType::Wav},
-    {"sounds\\powerup_appears", PowerUpAppears, SoundType::Wav},
+    {"sounds\\powerup_appears", PowerUpAppears, SoundType::Ogg},
     {"sounds\\wallimpact", WallImpact, SoundType::Wav},
     {"sounds\\paddleimpact", PaddleImpact, SoundType::Wav},
     {"sounds\\crystal1", CrystalGrow, SoundType::Wav},

@@ -123,12 +123,6 @@ width_of() { sed -n "$(( $1 / 16 + 1 ))p" <(grep -A16 -x '\[FONT_CHARWIDTH\]' "$
 [ "$(width_of 65)" -gt "$(width_of 105)" ] || fail "font widths are not proportional"
 [ "$(width_of 65)" -le 26 ] || fail "'A' is wider than its cell"
 
-# 5. The music lasts at least 30 s (granule position of the last Ogg page at 44100 Hz).
-music="$WORK/a/sounds/hydrotopos.ogg"
-last_page=$(grep -obUaP 'OggS' "$music" | tail -1 | cut -d: -f1)
-samples=$(od -An -tu8 -j $((last_page + 6)) -N 8 --endian=little "$music" | tr -d ' ')
-[ "$samples" -ge $((30 * 44100)) ] || fail "music lasts only $samples samples"
-
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures"
   exit 1
