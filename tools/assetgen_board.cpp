@@ -477,31 +477,31 @@ void WriteFlower(const std::filesystem::path& run_dir) {
   WritePicture(run_dir, "textures\\objects\\flower", canvas, PictureType::PngAlpha);
 }
 
-// Spread once over the screen by the flower pass: a field of blossoms in warm colours.
+// Spread over the screen by the flower pass, which blends it in by its alpha and lets it drift:
+// blossoms on a clear ground, repeating seamlessly at the edges.
 void WriteFlowerPower(const std::filesystem::path& run_dir) {
   Canvas canvas(512, 512);
   cairo_t* cr = canvas.cr();
-  cairo_pattern_t* ground = cairo_pattern_create_radial(256, 256, 20, 256, 256, 380);
-  cairo_pattern_add_color_stop_rgb(ground, 0, 0.45, 0.10, 0.45);
-  cairo_pattern_add_color_stop_rgb(ground, 1, 0.10, 0.02, 0.25);
-  cairo_set_source(cr, ground);
-  cairo_paint(cr);
-  cairo_pattern_destroy(ground);
   Noise noise(42);
   const Rgb petals[] = {kMagenta, kGold, kCyan, kRed, kViolet};
-  for (int i = 0; i < 46; ++i) {
-    const double x = noise.Uniform(0, 512), y = noise.Uniform(0, 512), r = noise.Uniform(22, 60);
+  for (int i = 0; i < 30; ++i) {
+    const double x = noise.Uniform(0, 512), y = noise.Uniform(0, 512), r = noise.Uniform(24, 58);
+    const double turn = noise.Uniform(0, M_PI);
     Canvas bloom(128, 128);
     DrawFlower(bloom, 1.0, petals[i % 5], i % 5 == 1 ? kMagenta : kGold, 2.0);
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, noise.Uniform(0, M_PI));
-    cairo_scale(cr, r / 64, r / 64);
-    cairo_set_source_surface(cr, bloom.surface(), -64, -64);
-    cairo_paint_with_alpha(cr, 0.85);
-    cairo_restore(cr);
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        cairo_save(cr);
+        cairo_translate(cr, x + dx * 512, y + dy * 512);
+        cairo_rotate(cr, turn);
+        cairo_scale(cr, r / 64, r / 64);
+        cairo_set_source_surface(cr, bloom.surface(), -64, -64);
+        cairo_paint_with_alpha(cr, 0.9);
+        cairo_restore(cr);
+      }
+    }
   }
-  WritePicture(run_dir, "textures\\objects\\flowerpower", canvas, PictureType::Jpeg);
+  WritePicture(run_dir, "textures\\objects\\flowerpower", canvas, PictureType::PngAlpha);
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ void WriteHelpIcon(const std::filesystem::path& run_dir, const IconName& icon) {
   DrawSymbol(symbol, icon.symbol);
   cairo_save(cr);
   cairo_translate(cr, 64, 64);
-  cairo_scale(cr, 0.85, 0.85);
+  cairo_scale(cr, 1.05, 1.05);
   cairo_set_source_surface(cr, symbol.surface(), -64, -64);
   cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
   cairo_paint(cr);

@@ -129,7 +129,7 @@ TEST_F(GamePictures, EveryPictureLoadsWithPowerOfTwoSizesAndAlphaWhereBlended) {
       {"textures\\objects\\icon_chess", false},   {"textures\\objects\\icon_flower", false},
       {"textures\\objects\\icon_hourglass", false}, {"textures\\objects\\icon_crystal", false},
       {"textures\\objects\\icon_concave", false}, {"textures\\objects\\icon_bomb", false},
-      {"textures\\objects\\flower", true},        {"textures\\objects\\flowerpower", false},
+      {"textures\\objects\\flower", true},        {"textures\\objects\\flowerpower", true},
       {"textures\\particles\\ballsparks", false}, {"textures\\particles\\shard1", true},
       {"textures\\particles\\shard2", true},      {"textures\\particles\\shard3", true},
       {"textures\\particles\\shard4", true},      {"textures\\particles\\shard5", true},
