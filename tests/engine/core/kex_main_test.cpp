@@ -9,6 +9,7 @@
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_timer.h"
+#include "platform/platform_window.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -42,6 +43,17 @@ TEST_F(EngineTest, StartUpWritesItsBlock) {
                           "KEX Main: Math Class initialized!", "KEX Main: Convert Class initialized!",
                           "KEX Main: Timer Class initialized!", "KEX Main: Script Class initialized!",
                           "KEX Main: Script Parser Class initialized!", kx::kSeparator, " "));
+}
+
+TEST_F(EngineTest, StartUpSwapsTheTimersAndShutDownStopsTheFrameTimer) {
+  PlatformTimer startUpTimer(nullptr, 1, true, [] {});
+  PlatformTimer frameTimer(nullptr, 10, false, [] {});
+  Engine().StartUp(nullptr, &startUpTimer, &frameTimer);
+  EXPECT_FALSE(startUpTimer.Enabled());
+  EXPECT_TRUE(frameTimer.Enabled());
+  Engine().ShutDown();
+  EXPECT_FALSE(frameTimer.Enabled());
+  Engine().FrameTimer = nullptr;  // the timer goes before the engine
 }
 
 TEST(EngineShutDown, LogsShutDownBlockAndClearsTheCurrentEngine) {
