@@ -5,6 +5,7 @@
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
+#include "engine/gl/gl_main.h"
 #include "engine/input/input_main.h"
 #include "engine/services/kex_convert.h"
 #include "engine/sound/sound_main.h"
@@ -22,6 +23,7 @@ KEXApp::KEXApp(PlatformWindow* mainWindow) : KEXObject(nullptr, "KEX App Main"),
   currentApp = this;
   Input = new KEXInput(this);
   Sound = new KEXSound(this);
+  GL = new KEXGL(this);
   Ini = new KAIni(this);
   Game = new KAGame(this);
 }
@@ -51,6 +53,10 @@ void KEXApp::StartUp() {
   PlaceWindow();
   Input->StartUp(MainWindow, true, true, true);
   Sound->StartUp(MainWindow, false, false, true, 44100, Ini->Volume, 32);
+  // Without a main window (headless tests and tools) there is no surface to draw on.
+  if (MainWindow != nullptr) {
+    GL->StartUp(MainWindow, "View", Ini->Fullscreen, Ini->Hz, 32, Ini->Height, Ini->Width, 0, 0);
+  }
   BindActions();
   Sound->LoadList("sounds\\sounds");
   Game->Start(ActionMode);
@@ -112,6 +118,7 @@ void KEXApp::Run() {
     Input->Poll();
     Game->UpdateFrame();
     Sound->Update();
+    GL->Render();
     if (Input->IsDown("Immediate Quit")) Quit = true;
   } while (!Quit);
   LoopEnded = true;
@@ -146,4 +153,6 @@ void KEXApp::ShutDown() {
   Input = nullptr;
   delete Sound;
   Sound = nullptr;
+  delete GL;
+  GL = nullptr;
 }

@@ -388,6 +388,8 @@ void KEXGL::ResetBindings() {
 }
 
 void KEXGL::Render() {
+  // Before StartUp there is neither a surface nor started sub-engines to draw with.
+  if (CurrentContext < 0) return;
   int64_t start = 0;
   KEXEngine::Current()->Timer->ReadCounter(start);
   ResetBindings();
