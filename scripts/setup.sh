@@ -8,6 +8,7 @@ packages=(
   libjpeg-dev libpng-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -19,7 +19,15 @@ GLDisplayListEngine* Engine() {
 
 GLDisplayListEngine::GLDisplayListEngine(KEXObject* parent) : KEXObject(parent, "KEX GL Display List Engine") {}
 
-GLDisplayListEngine::~GLDisplayListEngine() { FreeAll(); }
+GLDisplayListEngine::~GLDisplayListEngine() {
+  FreeAll();
+  // Lists the engine owns but no longer registers go now, while their Unload can still reach
+  // this engine; the object base would destroy them only after this class is gone.
+  const std::vector<KEXObject*> children = Children();
+  for (KEXObject* child : children) {
+    if (auto* list = dynamic_cast<KRDisplayList*>(child)) delete list;
+  }
+}
 
 void GLDisplayListEngine::Add(KRDisplayList* list) {
   if (list != nullptr && IndexOf(list) < 0) Lists.push_back(list);

@@ -38,7 +38,10 @@ void KRMaterial::Load(const std::string& name) {
   if (GetName() == kDefaultName) SetName(name);
   KEXFileSystem* files = KEXEngine::Current()->FileSystem;
   const std::string path = files->DataPath(name, "txt");
-  if (!files->FileExists(path, true)) return;
+  if (!files->FileExists(path, true)) {
+    Rebuild();
+    return;
+  }
   {
     KEXFile file(this);
     file.LoadScript(path, Script);
