@@ -48,11 +48,11 @@ void KRShader::Load(const std::string& name) {
   const std::string kind = Text.empty() ? "" : Text.front().substr(0, 7);
   if (kind == "!!ARBvp") {
     Kind = kVertexProgram;
-    Engine()->UploadVertexProgram(this);
+    if (GLShaderEngine* engine = Engine()) engine->UploadVertexProgram(this);
     Log("Vertex Shader created and uploaded to GL!");
   } else if (kind == "!!ARBfp") {
     Kind = kFragmentProgram;
-    Engine()->UploadFragmentProgram(this);
+    if (GLShaderEngine* engine = Engine()) engine->UploadFragmentProgram(this);
     Log("Fragment Shader created and uploaded to GL!");
   } else {
     KEXEngine::Current()->ReportError("KR_SHADER", "Unknown shader format in file \"" + path + "\"!");
@@ -81,8 +81,10 @@ std::string KRShader::JoinedText() const {
   return text;
 }
 
-void KRShader::SetParameter(int32_t index, const vec3& value) { Engine()->SetEnvParameter(index, value); }
+void KRShader::SetParameter(int32_t index, const vec3& value) {
+  if (GLShaderEngine* engine = Engine()) engine->SetEnvParameter(index, value);
+}
 
 void KRShader::SetParameter4(int32_t index, const vec3& value, float w) {
-  Engine()->SetEnvParameter4(index, value, w);
+  if (GLShaderEngine* engine = Engine()) engine->SetEnvParameter4(index, value, w);
 }

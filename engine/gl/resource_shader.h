@@ -1,5 +1,6 @@
 #pragma once
 // An ARB vertex or fragment program as a resource, read from a text file and compiled by GL.
+// Without a GL subsystem (headless tools and tests) the text is read and nothing is uploaded.
 #include <GL/gl.h>
 
 #include <cstdint>

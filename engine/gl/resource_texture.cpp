@@ -44,7 +44,9 @@ void KRTexture::Load(const std::string& name) {
   Settings.Name = name;
   if (GetName() == kDefaultName) SetName(name);
   Log("Creating Texture: \"" + GetName() + "\"");
-  Engine()->LoadTexture(KEXEngine::Current()->FileSystem->Path.Root + name + ".bmp", this);
+  if (GLTextureEngine* engine = Engine()) {
+    engine->LoadTexture(KEXEngine::Current()->FileSystem->Path.Root + name + ".bmp", this);
+  }
   BoundName = Name;
   Unloaded = false;
 }
@@ -69,7 +71,7 @@ void KRTexture::CreateEmpty(int32_t width, int32_t height, uint8_t fill) {
   Height = height;
   KRImage image(this);
   image.CreateBlankData(width, height, fill, kFormatRGBA);
-  Engine()->UploadImageData(image, this);
+  if (GLTextureEngine* engine = Engine()) engine->UploadImageData(image, this);
   BoundName = Name;
   Unloaded = false;
 }
@@ -90,7 +92,9 @@ void KRTexture::SetSource(int32_t texGen, int32_t source) {
 void KRTexture::SetWrap(bool clampS, bool clampT) {
   ClampS = clampS;
   ClampT = clampT;
-  Engine()->SetWrap(this, clampS, clampT);
+  if (GLTextureEngine* engine = Engine()) engine->SetWrap(this, clampS, clampT);
 }
 
-void KRTexture::SetFilter(int32_t mode) { Engine()->SetFilter(Name, mode); }
+void KRTexture::SetFilter(int32_t mode) {
+  if (GLTextureEngine* engine = Engine()) engine->SetFilter(Name, mode);
+}

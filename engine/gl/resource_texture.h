@@ -1,5 +1,6 @@
 #pragma once
 // A GL texture as a resource: loaded from a picture file found by base name, or created empty.
+// Without a GL subsystem (headless tools and tests) a texture records its name and stays texture 0.
 #include <GL/gl.h>
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/resource_image.h"
+#include "engine/gl/resource_shader.h"
 #include "engine/gl/resource_texture.h"
 #include "support/gl_fixture.h"
 #include "support/picture_files.h"
@@ -53,6 +54,19 @@ TEST(TextureSizes, PowersOfTwoStartAtFourAndStopAt4096) {
     EXPECT_EQ(GLTextureEngine::NextPowerOfTwo(c.n), c.next) << c.n;
     EXPECT_EQ(GLTextureEngine::IsPowerOfTwo(c.n), c.power) << c.n;
   }
+}
+
+TEST_F(EngineTest, TexturesAndShadersWithoutAGLSubsystemUploadNothing) {
+  Folder().WriteFile("p.jpg", JPEGBytes(TestPicture::Solid(4, 4, 1, 2, 3)));
+  Folder().WriteFile("s.txt", "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n");
+  KRTexture texture("p", nullptr);
+  texture.SetFilter(1);
+  texture.CreateEmpty(4, 4, 0);
+  EXPECT_TRUE(texture.IsLoaded());
+  EXPECT_EQ(texture.Name, 0u);
+  KRShader shader("s", nullptr);
+  EXPECT_EQ(shader.Kind, kFragmentProgram);
+  EXPECT_EQ(shader.ProgramName, 0u);
 }
 
 TEST_F(TextureTest, JpegIsPaddedIntoTheCornerOfABlackTextureUpright) {
