@@ -287,7 +287,7 @@ TEST_F(GLDeathTest, RefusedRefreshRateIsRetriedAt60Hz) {
   EXPECT_EXIT(
       {
         GL().SetDisplayMode(640, 480, true, 75, 32);
-        std::exit(GL().Display.RefreshRate == 60 && GL().Context(0).Settings.FullScreen ? 7 : 8);
+        std::_Exit(GL().Display.RefreshRate == 60 && GL().Context(0).Settings.FullScreen ? 7 : 8);
       },
       ::testing::ExitedWithCode(7), "");
 }
