@@ -10,6 +10,7 @@
 #include "engine/services/kex_convert.h"
 #include "engine/sound/sound_main.h"
 #include "game/app_game_main.h"
+#include "game/screens/app_glscene_main.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window.h"
 
@@ -59,6 +60,10 @@ void KEXApp::StartUp() {
   }
   BindActions();
   Sound->LoadList("sounds\\sounds");
+  if (MainWindow != nullptr) {
+    Scene = new KAGLScene(this, "Scene");
+    Scene->Initialize();
+  }
   Game->Start(ActionMode);
 
   if (frameTimer != nullptr) frameTimer->SetEnabled(true);
@@ -143,6 +148,8 @@ void KEXApp::ShutDown() {
   console->AddBlank();
   console->AddSeparator();
   console->AddLine("Application Layer: Shut down...");
+  delete Scene;
+  Scene = nullptr;
   delete Ini;
   Ini = nullptr;
   delete Game;  // saves the high-score table

@@ -26,14 +26,17 @@ for _ in $(seq 1 100); do [ -f "$table" ] && break; sleep 0.1; done
 cmp -s "$table" <(expected_defaults) || fail "the default table's bytes differ"
 
 # Presses key $1 through the X server, holds it over several passes, and lets the game settle.
+# The game polls the keys once per pass, and a software renderer on a busy machine may take a
+# few tenths of a second for a pass; the hold stays below the X server's auto-repeat delay.
 tap() {
   xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
   xdotool keydown "$1"
-  sleep 0.15
+  sleep 0.45
   xdotool keyup "$1"
   sleep 0.5
 }
 
+wait_for_log_line 'Creating Shader: "flowers"'  # the scene's last resource: start-up is over
 sleep 0.5      # the menu takes input after 0.2 s
 tap Return     # "Start Game"
 tap w          # player 1's key: a human takes the left side over
@@ -46,7 +49,8 @@ sleep 0.3
 press_key_until_exit Escape
 expect_orderly_shutdown
 
-log_lines | grep -q "ERROR:" && fail "an error was reported"
+# Xvfb offers no swap control, which the GL block reports; nothing else may be reported.
+log_lines | grep "ERROR:" | grep -vxF "  ERROR: KEX_GL: VSync not supported!" | grep -q . && fail "an error was reported"
 {
   record Meister '\x7f\x96\x98\x00'
   record HAL '\x01\x00\x00\x00'
