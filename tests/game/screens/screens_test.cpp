@@ -10,7 +10,9 @@
 #include "engine/gl2d/gl_2D_font.h"
 #include "engine/gl2d/resource_font.h"
 #include "game/app_game_highscore.h"
+#include "game/app_entity_main.h"
 #include "game/screens/app_glscene_blur.h"
+#include "game/screens/app_glscene_board.h"
 #include "game/screens/app_glscene_flash.h"
 #include "game/screens/app_glscene_helpscreen.h"
 #include "game/screens/app_glscene_postprocess.h"
@@ -435,6 +437,56 @@ TEST_F(SceneTest, StartUpLogShowsTheTwoDimensionalSystemThenTheScene) {
     expected.push_back("Fragment Shader created and uploaded to GL!");
   }
   EXPECT_TRUE(InOrder(LogLines(), expected));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneTest, BackgroundSpritesDriftSpinAndWrapAround) {
+  KAGLSBoard& board = *Scene().Board;
+  ASSERT_EQ(board.BackgroundSprites.size(), 80u);
+  EXPECT_EQ(board.BackgroundSprites.front().Texture, board.Monkey);
+  EXPECT_EQ(board.BackgroundSprites.back().Texture, board.Banana);
+
+  Engine().Timer->SetFrameTime(0.5f);
+  board.SetBackgroundSpin(10.0f);
+  EXPECT_FLOAT_EQ(board.BackgroundSpinStep, 0.4f);
+  const struct {
+    float X, Y, VelocityX, VelocityY;
+    float ExpectedX, ExpectedY;
+  } cases[] = {
+      {0, 0, 10, -5, 20, -10},           // velocity x frame time x 4
+      {-95, 100, -10, 0, 740, 100},      // leaves the left edge: to the right in the same frame
+      {100, 575, 0, 10, 100, -100},      // leaves the bottom: to the top
+      {735, -95, 10, -10, -100, 580},    // right edge and top edge
+  };
+  for (const auto& c : cases) {
+    KAGLSBMonkey sprite;
+    sprite.X = c.X;
+    sprite.Y = c.Y;
+    sprite.VelocityX = c.VelocityX;
+    sprite.VelocityY = c.VelocityY;
+    sprite.Angle = 10.0f;
+    board.MoveSprite(sprite, 0.5f);
+    EXPECT_FLOAT_EQ(sprite.X, c.ExpectedX);
+    EXPECT_FLOAT_EQ(sprite.Y, c.ExpectedY);
+    EXPECT_FLOAT_EQ(sprite.Angle, 10.4f);
+  }
+}
+
+TEST_F(SceneTest, BoardDrawsEntitiesAroundItsCentreBetweenTheSideBars) {
+  Game().State = kStatePlay;
+  KAEntity* entity = Game().CreateEntity(99);
+  entity->SetTexture(Game().BoardTexture("textures\\objects\\crystal"), 10.0f);
+  entity->SetPosition({100.0f, -50.0f});
+  RenderScene();
+  const Rgba crystal = {0, 200, 200, 255};
+  EXPECT_TRUE(karom_test::NearColour(Surface().At(420, 210), crystal)) << "board centre (320, 260) + (100, -50)";
+  EXPECT_TRUE(karom_test::NearColour(Surface().At(428, 218), crystal));
+  EXPECT_FALSE(karom_test::NearColour(Surface().At(432, 222), crystal)) << "a square of half size 10";
+  EXPECT_EQ(karom_test::Brightness(Surface().At(20, 240)), 0) << "black side bar";
+  EXPECT_EQ(karom_test::Brightness(Surface().At(620, 240)), 0) << "black side bar";
 }
 
 }  // namespace
