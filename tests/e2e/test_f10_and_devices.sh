@@ -34,7 +34,8 @@ mapfile -t created < <(log_lines | sed -n 's/^Creating Sound: "\(.*\)"$/\1/p')
 first_created=$(log_lines | grep -n '^Creating Sound: ' | head -n1 | cut -d: -f1)
 [ "$sound" -lt "$first_created" ] || fail "a sound was created before the sound block"
 
-# A real key press through the X server.
+# A real key press through the X server, once the frame loop runs (the scene's last resource is loaded).
+wait_for_log_line 'Creating Shader: "flowers"'
 press_key_until_exit F10
 expect_orderly_shutdown
 
