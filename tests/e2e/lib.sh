@@ -53,7 +53,9 @@ start_karom() {
 }
 
 # The log as lines without the CR of its CR LF line ends.
-log_lines() { tr -d '\r' <"$WORK_DIR/game/log.txt"; }
+# A reader that stops early (grep -q) ends tr with SIGPIPE; under pipefail that would count as a
+# failed search, so the broken pipe is not passed on.
+log_lines() { tr -d '\r' <"$WORK_DIR/game/log.txt" || true; }
 
 # Waits (up to $2 seconds) until the log holds a line equal to $1.
 wait_for_log_line() {
