@@ -87,8 +87,8 @@ float GL_2DSystem::UpdateFader(TFader& fader) {
 
 bool GL_2DSystem::FaderIsDown(const TFader& fader) { return fader.Value == fader.Minimum && fader.Mode != 1; }
 
-void GL_2DSystem::DrawText(const std::string& fontName, int32_t alignment, float x, float y, const vec3& colour,
-                           float alpha, float size, const std::string& text) {
+void GL_2DSystem::DrawText(std::string_view fontName, int32_t alignment, float x, float y, const vec3& colour,
+                           float alpha, float size, std::string_view text) {
   KRFont* font = Font->FindFont(fontName);
   if (font != nullptr) Font->DrawString(*font, alignment, x, y, colour, alpha, size, text);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The 2D system: the virtual screen of 640 units across, faders and the 2D drawing operations.
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_object.h"
@@ -44,8 +44,9 @@ class GL_2DSystem : public KEXObject {
   static void StartRising(TFader& fader) { fader.Mode = 1; }
   static void StartFalling(TFader& fader) { fader.Mode = 2; }
 
-  void DrawText(const std::string& fontName, int32_t alignment, float x, float y, const vec3& colour,
-                float alpha, float size, const std::string& text);
+  // Texts are views, so that drawing a literal every frame allocates nothing.
+  void DrawText(std::string_view fontName, int32_t alignment, float x, float y, const vec3& colour, float alpha,
+                float size, std::string_view text);
   void DrawRect(const vec3& colour, float x1, float y1, float x2, float y2, float alpha);
   void DrawQuad(int32_t blendMode, const vec3& colour, float x1, float y1, float x2, float y2, float alpha);
   void DrawTexturedQuad(KRTexture* texture, int32_t blendMode, float x1, float y1, float x2, float y2,

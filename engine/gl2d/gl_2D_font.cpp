@@ -27,7 +27,7 @@ KRFont* GLFont::LoadFont(const std::string& path, const std::string& name) {
   return font;
 }
 
-KRFont* GLFont::FindFont(const std::string& name) const {
+KRFont* GLFont::FindFont(std::string_view name) const {
   for (KRFont* font : Fonts) {
     if (font->GetName() == name) return font;
   }
@@ -47,14 +47,14 @@ void GLFont::RemoveFonts(const KEXObject* owner) {
   }
 }
 
-float GLFont::TextWidth(const KRFont& font, const std::string& text, float size) {
+float GLFont::TextWidth(const KRFont& font, std::string_view text, float size) {
   int32_t sum = 0;
   for (unsigned char c : text) sum += font.Widths[c];
   return static_cast<float>(sum) * 0.5f * size;
 }
 
 void GLFont::DrawString(KRFont& font, int32_t alignment, float x, float y, const vec3& colour, float alpha,
-                        float size, const std::string& text) {
+                        float size, std::string_view text) {
   KEXGL* glMain = kexgl();
   GLMaterialEngine* materials = glMain->MaterialEngine;
   materials->Reset();

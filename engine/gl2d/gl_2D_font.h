@@ -2,6 +2,7 @@
 // The font manager of the 2D system: fonts under short names, text widths and string drawing.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/kex_constant.h"
@@ -15,13 +16,13 @@ class GLFont : public KEXObject {
   ~GLFont() override;
 
   KRFont* LoadFont(const std::string& path, const std::string& name);
-  KRFont* FindFont(const std::string& name) const;
+  KRFont* FindFont(std::string_view name) const;
   void RemoveFont(int32_t index);
   // Removes the fonts owned by the given object, or every font when given the manager itself.
   void RemoveFonts(const KEXObject* owner);
-  static float TextWidth(const KRFont& font, const std::string& text, float size);
+  static float TextWidth(const KRFont& font, std::string_view text, float size);
   void DrawString(KRFont& font, int32_t alignment, float x, float y, const vec3& colour, float alpha,
-                  float size, const std::string& text);
+                  float size, std::string_view text);
   void AnnounceInitialized();
 
   std::vector<KRFont*> Fonts;

@@ -22,7 +22,7 @@ void KAGLSHighScore::RenderTable() {
 void KAGLSHighScore::RenderNameEntry() {
   const KAGame& game = *app()->Game;
   Scene->DrawGlowText(kAlignCentre, "Enter High Score", 320, 120, 4.0f);
-  Scene->DrawGlowText(kAlignCentre, "Player " + std::to_string(game.EntryPlayer) + ", your name please:", 320, 220,
-                      2.5f);
+  prompt_.assign("Player ").append(std::to_string(game.EntryPlayer)).append(", your name please:");
+  Scene->DrawGlowText(kAlignCentre, prompt_, 320, 220, 2.5f);
   Scene->DrawGlowText(kAlignCentre, game.EntryName, 320, 270, 2.5f);
 }

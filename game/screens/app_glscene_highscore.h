@@ -1,5 +1,7 @@
 #pragma once
 // The high-score table and the name entry.
+#include <string>
+
 #include "engine/core/kex_object.h"
 
 class KAGLScene;
@@ -13,4 +15,8 @@ class KAGLSHighScore : public KEXObject {
   void RenderNameEntry();
 
   KAGLScene* Scene = nullptr;
+
+ private:
+  // The name-entry prompt, put together every frame in the same buffer.
+  std::string prompt_;
 };

@@ -127,7 +127,7 @@ void KAGLScene::Render() {
   system2D.End2D();
 }
 
-void KAGLScene::DrawGlowText(int32_t alignment, const std::string& text, float x, float y, float size) {
+void KAGLScene::DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size) {
   GL_2DSystem& system2D = System2D();
   KRFont* font = system2D.Font->FindFont(kFontName);
   const float g = KMRandom::RandomFloat(0.4f, 1.0f);
@@ -143,10 +143,10 @@ void KAGLScene::DrawGlowText(int32_t alignment, const std::string& text, float x
   if (font != nullptr) font->SetStyle(kFontAverage);
 }
 
-void KAGLScene::DrawJoinPrompt(int32_t alignment, const std::string& upKey, const std::string& downKey, float x,
+void KAGLScene::DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x,
                                float y) {
-  System2D().DrawText(kFontName, alignment, x, y, kGrey, 1.0f, 1.2f,
-                      "Press " + upKey + ", " + downKey + " to enter game");
+  promptText_.assign("Press ").append(upKey).append(", ").append(downKey).append(" to enter game");
+  System2D().DrawText(kFontName, alignment, x, y, kGrey, 1.0f, 1.2f, promptText_);
 }
 
 void KAGLScene::CaptureFrame() { RenderToTexture->CopyFrame(SceneTexture); }

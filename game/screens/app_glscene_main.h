@@ -2,6 +2,7 @@
 // The game scene: owns every screen of the game and draws the one that belongs to the game state.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/kex_constant.h"
 #include "engine/gl2d/gl_scene_generic.h"
@@ -31,8 +32,8 @@ class KAGLScene : public GLScene, public KAGameView {
   void Render() override;
 
   // The glowing white text of every menu screen: 21 faint copies around one white copy.
-  void DrawGlowText(int32_t alignment, const std::string& text, float x, float y, float size);
-  void DrawJoinPrompt(int32_t alignment, const std::string& upKey, const std::string& downKey, float x, float y);
+  void DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size);
+  void DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x, float y);
   // Copies the current frame into the scene texture.
   void CaptureFrame();
   vec2 ScreenTexCoordScale() const;
@@ -63,4 +64,8 @@ class KAGLScene : public GLScene, public KAGameView {
   KAGLSHelpScreen* HelpScreen = nullptr;
   KAGLSHighScore* HighScore = nullptr;
   KAGLSPostProcess* PostProcess = nullptr;
+
+ private:
+  // Reused for texts put together every frame, so that they allocate only once.
+  std::string promptText_;
 };
