@@ -1,5 +1,6 @@
 #include "engine/core/kex_timer.h"
 
+#include <cstdlib>
 #include <thread>
 
 #include "engine/core/kex_console.h"
@@ -17,11 +18,12 @@ void KEXTimer::Update() {
   // Wait until the clock has moved on: a frame lasts at least one clock step. The clock is
   // monotonic, so the difference never turns negative.
   int64_t now = platform::ClockMilliseconds();
-  while (now <= LastClock) {
+  while (now <= LastClock && FixedFrameTime <= 0.0f) {
     std::this_thread::yield();
     now = platform::ClockMilliseconds();
   }
   float raw = static_cast<float>(static_cast<double>(now - LastClock) * 0.001);
+  if (FixedFrameTime > 0.0f) raw = FixedFrameTime;
   LastClock = now;
   if (MaxFrameTime > 0.0f && raw > MaxFrameTime) raw = MaxFrameTime;
   FrameTime = raw * TimeScale * SpeedFactor;
@@ -43,6 +45,7 @@ void KEXTimer::Reset() {
 
 void KEXTimer::StartUp() {
   CounterFrequency = platform::PerformanceFrequency();
+  if (const char* fixed = std::getenv("KAROM_FRAME_TIME")) SetFixedFrameTime(std::strtof(fixed, nullptr));
   KEXConsole::Log("KEX Main: Timer Class initialized!");
 }
 

@@ -29,6 +29,10 @@ class KEXTimer : public KEXObject {
   void SetLogFPS(bool on) { LogFPS = on; }
   // Tests and tools drive the timer with a fixed frame time instead of the clock.
   void SetFrameTime(float seconds) { FrameTime = seconds; }
+  // From then on every frame lasts this long and Update never waits for the clock; 0 returns to the
+  // clock. StartUp takes it from the environment variable KAROM_FRAME_TIME (seconds), so soak runs
+  // play the frame loop faster than real time.
+  void SetFixedFrameTime(float seconds) { FixedFrameTime = seconds > 0.0f ? seconds : 0.0f; }
 
   void ReadCounter(int64_t& counter) const;
   float SecondsSince(int64_t mark) const;
@@ -38,6 +42,7 @@ class KEXTimer : public KEXObject {
   float MaxFrameTime = 1.0f;
   bool LogFPS = false;
   float FrameTime = 0.001f;
+  float FixedFrameTime = 0.0f;
   int64_t LastClock = 0;
   int32_t Frames = 0;
   int32_t FPS = 0;

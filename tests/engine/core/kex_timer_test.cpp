@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -61,6 +63,32 @@ TEST_F(TimerTest, ZeroMaxFrameTimeSwitchesTheLimitOff) {
   Sleep(30);
   Timer().Update();
   EXPECT_GE(Timer().GetFrameTime(), 0.03f);
+}
+
+TEST_F(TimerTest, AFixedFrameTimeReplacesTheClockUntilSwitchedOff) {
+  Timer().SetTimeScale(0.5f);
+  Timer().SetFixedFrameTime(0.04f);
+  Timer().Reset();
+  const float start = Timer().GetElapsed();
+  const auto wall = std::chrono::steady_clock::now();
+  for (int i = 0; i < 1000; ++i) Timer().Update();
+  // A thousand frames of 20 ms game time each, without waiting for the clock.
+  EXPECT_LT(std::chrono::steady_clock::now() - wall, std::chrono::milliseconds(500));
+  EXPECT_FLOAT_EQ(Timer().GetFrameTime(), 0.02f);
+  EXPECT_NEAR(Timer().GetElapsed() - start, 20.0f, 1e-2f);
+
+  Timer().SetFixedFrameTime(0.0f);
+  Sleep(30);
+  Timer().Update();
+  EXPECT_GE(Timer().GetFrameTime(), 0.015f);
+}
+
+TEST_F(TimerTest, StartUpTakesTheFixedFrameTimeFromTheEnvironment) {
+  setenv("KAROM_FRAME_TIME", "0.01", 1);
+  Timer().StartUp();
+  unsetenv("KAROM_FRAME_TIME");
+  Timer().Update();
+  EXPECT_FLOAT_EQ(Timer().GetFrameTime(), 0.01f);
 }
 
 TEST_F(TimerTest, ElapsedSumsScaledFrames) {
