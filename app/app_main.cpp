@@ -1,5 +1,9 @@
 #include "app/app_main.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/app_constant.h"
 #include "app/app_ini.h"
 #include "engine/core/kex_console.h"
@@ -10,6 +14,7 @@
 #include "engine/services/kex_convert.h"
 #include "engine/sound/sound_main.h"
 #include "game/app_game_main.h"
+#include "game/app_particle_main.h"
 #include "game/screens/app_glscene_main.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window.h"
@@ -50,6 +55,7 @@ void KEXApp::StartUp() {
   console->AddBlank();
 
   Ini->LoadDefault();
+  if (const char* seconds = std::getenv("KAROM_RUN_SECONDS")) soakSeconds_ = std::strtof(seconds, nullptr);
   ReadCommandLine(platform::CommandLineArguments());
   PlaceWindow();
   Input->StartUp(MainWindow, true, true, true);
@@ -125,9 +131,32 @@ void KEXApp::Run() {
     Sound->Update();
     GL->Render();
     if (Input->IsDown("Immediate Quit")) Quit = true;
+    if (soakSeconds_ > 0.0f) WatchSoak();
   } while (!Quit);
   LoopEnded = true;
   if (MainWindow != nullptr) MainWindow->Close();
+}
+
+void KEXApp::WatchSoak() {
+  ++soakFrames_;
+  soakTime_ += kex()->Timer->FrameTime;
+  const int32_t entities = Game->LastEntity() + 1;
+  const int32_t emitters = Game->LastParticle() + 1;
+  int32_t particles = 0;
+  for (int32_t i = 0; i < emitters; ++i) particles += Game->ParticleAt(i)->LastPart() + 1;
+  peakEntities_ = std::max(peakEntities_, entities);
+  peakEmitters_ = std::max(peakEmitters_, emitters);
+  peakParticles_ = std::max(peakParticles_, particles);
+  if (soakTime_ >= soakNextReport_) {
+    std::fprintf(stderr, "Soak: %.0f s: %d entities, %d emitters, %d particles\n", soakTime_, entities, emitters,
+                 particles);
+    soakNextReport_ += 60.0f;
+  }
+  if (soakTime_ < soakSeconds_) return;
+  std::fprintf(stderr, "Soak: ended after %.0f s of game time in %lld frames; peak %d entities, %d emitters, %d "
+               "particles\n", soakTime_, static_cast<long long>(soakFrames_), peakEntities_, peakEmitters_,
+               peakParticles_);
+  Quit = true;
 }
 
 bool KEXApp::CloseQuery() {

@@ -51,7 +51,18 @@ class KEXApp : public KEXObject {
  private:
   void PlaceWindow();
   void BindActions();
+  // Soak runs: KAROM_RUN_SECONDS (seconds of game time, usually with KAROM_FRAME_TIME) ends the loop
+  // after that long; the numbers of entities, emitters and particles go to standard error once a
+  // minute of game time, their peaks at the end.
+  void WatchSoak();
   bool shutDown_ = false;
+  float soakSeconds_ = 0.0f;
+  float soakTime_ = 0.0f;
+  float soakNextReport_ = 0.0f;
+  int64_t soakFrames_ = 0;
+  int32_t peakEntities_ = 0;
+  int32_t peakEmitters_ = 0;
+  int32_t peakParticles_ = 0;
 };
 
 inline KEXApp* app() { return KEXApp::Current(); }

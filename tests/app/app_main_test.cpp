@@ -1,10 +1,13 @@
 #include "app/app_main.h"
 
 #include <SDL.h>
+#include <stdlib.h>
 
 #include <algorithm>
 
 #include "app/app_ini.h"
+#include "engine/core/kex_timer.h"
+#include "game/app_game_main.h"
 #include "platform/platform_window.h"
 #include "tests/support/engine_fixture.h"
 
@@ -68,6 +71,21 @@ TEST_F(KEXAppTest, StartUpLogsTheBannerAndLeavesTheFrameTimerEnabled) {
   ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
   ASSERT_LT(at + 7, lines.end());
   EXPECT_EQ(at[7].rfind("Command line argument: ", 0), 0u);
+}
+
+TEST_F(KEXAppTest, ASoakRunEndsAfterItsGameTimeAndReportsItsPeaks) {
+  KEXApp application(nullptr);
+  setenv("KAROM_RUN_SECONDS", "2", 1);
+  application.StartUp();
+  unsetenv("KAROM_RUN_SECONDS");
+  application.Game->NewGame();
+  Engine().Timer->SetFixedFrameTime(0.125f);  // exact in binary: the sum meets 2 s on the spot
+  ::testing::internal::CaptureStderr();
+  application.Run();
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(application.LoopEnded);
+  EXPECT_NE(report.find("Soak: 0 s: "), std::string::npos) << report;
+  EXPECT_NE(report.find("Soak: ended after 2 s of game time in 16 frames; peak "), std::string::npos) << report;
 }
 
 TEST_F(KEXAppTest, ShutDownDestroysTheSettingsBetweenItsLogLines) {
