@@ -1,0 +1,133 @@
+#pragma once
+// A counting global operator new for benchmark programs (include it in exactly one source file of the
+// program). Only the thread that switches counting on counts: the audio callback runs on a thread of
+// its own. Allocations made inside other libraries (the GL driver compiles its shader variants with
+// LLVM, which allocates through operator new) are counted apart from the program's own.
+// KAROM_BENCH_TRACE=N prints the call stacks of the first N allocations the program makes itself.
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace bench {
+inline thread_local bool t_counting = false;
+inline thread_local bool t_suspended = false;
+inline int64_t g_allocations = 0;
+inline int64_t g_libraryAllocations = 0;
+inline int g_traceLeft = 0;
+
+inline void CountAllocations(bool on) { t_counting = on; }
+// Allocations of the program (game, engine and the standard library on their behalf).
+inline int64_t Allocations() { return g_allocations; }
+// Allocations made inside other libraries while counting.
+inline int64_t LibraryAllocations() { return g_libraryAllocations; }
+inline void AllocationTrace(int count) { g_traceLeft = count; }
+// KAROM_BENCH_TRACE=N: the call stacks of the next N counted allocations.
+inline void AllocationTraceFromEnvironment() {
+  const char* count = std::getenv("KAROM_BENCH_TRACE");
+  g_traceLeft = count != nullptr ? std::atoi(count) : 0;
+}
+
+// Allocations made while one of these lives are not counted.
+struct TUncounted {
+  TUncounted() : was_(t_suspended) { t_suspended = true; }
+  ~TUncounted() { t_suspended = was_; }
+  bool was_;
+};
+
+inline bool NeutralLibrary(const char* name) {
+  return std::strstr(name, "libstdc++") != nullptr || std::strstr(name, "libc.so") != nullptr ||
+         std::strstr(name, "libgcc_s") != nullptr || std::strstr(name, "libm.so") != nullptr;
+}
+
+inline void* const& ProgramBase() {
+  static void* const base = [] {
+    Dl_info self{};
+    dladdr(reinterpret_cast<void*>(&NeutralLibrary), &self);
+    return self.dli_fbase;
+  }();
+  return base;
+}
+
+// 1: inside the program, 0: inside another library, -1: inside the C or C++ runtime (look further).
+inline int Origin(void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return -1;
+  if (info.dli_fbase == ProgramBase()) return 1;
+  return NeutralLibrary(info.dli_fname) ? -1 : 0;
+}
+
+// The caller of operator new decides; when it is the C++ runtime (std::string, containers), the
+// first frame beyond the runtime does.
+inline bool MadeByProgram(void* caller, void* const* frames, int depth) {
+  const int origin = Origin(caller);
+  if (origin >= 0) return origin == 1;
+  int i = 0;
+  while (i < depth && frames[i] != caller) ++i;
+  for (++i; i < depth; ++i) {
+    const int next = Origin(frames[i]);
+    if (next >= 0) return next == 1;
+  }
+  return true;
+}
+
+inline void Count(std::size_t size, void* caller) {
+  TUncounted quiet;
+  void* frames[32];
+  const int depth = backtrace(frames, 32);
+  if (!MadeByProgram(caller, frames, depth)) {
+    ++g_libraryAllocations;
+    return;
+  }
+  ++g_allocations;
+  if (g_traceLeft > 0) {
+    --g_traceLeft;
+    std::fprintf(stderr, "--- allocation of %zu bytes:\n", size);
+    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+  }
+}
+
+inline void* Allocate(std::size_t size, void* caller) {
+  if (t_counting && !t_suspended) Count(size, caller);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+}  // namespace bench
+
+void* operator new(std::size_t size) { return bench::Allocate(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return bench::Allocate(size, __builtin_return_address(0)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return bench::Allocate(size, __builtin_return_address(0));
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return bench::Allocate(size, __builtin_return_address(0));
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace bench {
+// The ID the next engine object will get: objects take increasing IDs, so the difference of two
+// readings is the number of objects created in between.
+template <class Object>
+int32_t NextObjectID() {
+  TUncounted quiet;
+  Object probe(nullptr, "probe");
+  return probe.GetID() + 1;
+}
+}  // namespace bench
