@@ -1,6 +1,7 @@
 // The program entry and the main window: creates the engine root and the application layer, starts
 // them from a one-shot timer, enters the frame loop from the frame timer and closes in order.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/app_constant.h"
@@ -51,7 +52,46 @@ class TFormMain : public PlatformWindow {
   PlatformTimer Timer{this, 10, false, [this] { TimerTimer(); }};
 };
 
+namespace {
+void PrintHelp() {
+  std::printf(
+      "Usage: karom [-action] [rx WIDTH ry HEIGHT]\n"
+      "%s, a two-player arcade ball game.\n"
+      "\n"
+      "  -action      start a match at once, without the main menu\n"
+      "  rx WIDTH     full screen, WIDTH pixels wide\n"
+      "  ry HEIGHT    full screen, HEIGHT pixels high\n"
+      "  --help       show this help and exit\n"
+      "  --version    show the version and exit\n"
+      "\n"
+      "Keys: cursor keys and Return in the menus; player 1 steers with W/S and player 2 with cursor\n"
+      "up/down (as karom.ini ships); P pauses, F1 help, F5 power-up hints, Escape ends the match,\n"
+      "F10 quits.\n"
+      "Settings are read from karom.ini beside the program. log.txt and data/highscore.data are\n"
+      "written beside the program too, or, when its folder is not writable, to\n"
+      "$XDG_STATE_HOME/karom/log.txt and $XDG_DATA_HOME/karom/highscore.data.\n",
+      ka::kApplicationName);
+}
+
+// "--help" and "--version" are answered on standard output without starting the game; true when
+// one of them was given.
+bool AnswerInformationRequest(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      PrintHelp();
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s %s\n", ka::kApplicationName, ka::kApplicationVersion);
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (AnswerInformationRequest(argc, argv)) return 0;
   platform::SetCommandLine(argc, argv);
   std::string error;
   if (!platform::InitWindowing(error)) {

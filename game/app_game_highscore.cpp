@@ -13,7 +13,7 @@ constexpr int32_t kBinary = 0;
 constexpr int32_t kRead = 0;
 constexpr int32_t kWrite = 1;
 
-std::string TablePath() { return kex()->FileSystem->DataPath("data\\highscore", "data"); }
+std::string TablePath() { return kex()->FileSystem->UserDataPath("data\\highscore", "data"); }
 }  // namespace
 
 KAGHighScore::KAGHighScore(KEXObject* parent) : KEXObject(parent, "Game Highscore") { SetDefaults(); }

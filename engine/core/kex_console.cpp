@@ -57,7 +57,7 @@ void KEXConsole::ClearCallProcs() {
 }
 
 std::string KEXConsole::LogPath() const {
-  return kex()->FileSystem->Path.Root + Settings.FileName + "." + "txt";
+  return kex()->FileSystem->StatePath(Settings.FileName, "txt");
 }
 
 void KEXConsole::Open(const std::string& name, bool enabled) {

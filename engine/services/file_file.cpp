@@ -1,6 +1,10 @@
 #include "engine/services/file_file.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -14,6 +18,25 @@ std::string ExecutableFolder() {
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return "./";
   return exe.parent_path().string() + "/";
+}
+
+// An XDG base folder: the variable when it holds an absolute path (relative ones are to be
+// ignored), else the default below the home folder.
+std::string XdgFolder(const char* variable, const char* defaultBelowHome) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return value;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    const passwd* user = getpwuid(getuid());
+    home = user != nullptr ? user->pw_dir : "/";
+  }
+  return (std::filesystem::path(home) / defaultBelowHome).string();
+}
+
+std::string CreatedFolder(const std::string& folder) {
+  std::error_code ignored;  // a folder that cannot be made shows up when its file is written
+  std::filesystem::create_directories(folder, ignored);
+  return folder + "/";
 }
 }  // namespace
 
@@ -32,6 +55,21 @@ void KEXFileSystem::SetRoot(const std::string& root) {
   Path.Sprites = Path.Root + "sprites\\";
   Path.Textures = Path.Root + "textures\\";
   Path.World = Path.Root + "world\\";
+  ChooseWritableFolders(access(NativePath(Path.Root).c_str(), W_OK) == 0);
+}
+
+void KEXFileSystem::ChooseWritableFolders(bool portable) {
+  Portable = portable;
+  StateFolder = portable ? "" : CreatedFolder(XdgFolder("XDG_STATE_HOME", ".local/state") + "/karom");
+  UserDataFolder = portable ? "" : CreatedFolder(XdgFolder("XDG_DATA_HOME", ".local/share") + "/karom");
+}
+
+std::string KEXFileSystem::StatePath(const std::string& name, const std::string& extension) const {
+  return Portable ? DataPath(name, extension) : StateFolder + ExtractName(name) + "." + extension;
+}
+
+std::string KEXFileSystem::UserDataPath(const std::string& name, const std::string& extension) const {
+  return Portable ? DataPath(name, extension) : UserDataFolder + ExtractName(name) + "." + extension;
 }
 
 std::string KEXFileSystem::NativePath(const std::string& path) {

@@ -28,7 +28,22 @@ class KEXFileSystem : public KEXObject {
   // Engine paths use backslashes; this turns one into a path the operating system understands.
   static std::string NativePath(const std::string& path);
   // Points Root (and the folders under it) somewhere else; tests use it for temporary folders.
+  // The folders for written files follow: see ChooseWritableFolders.
   void SetRoot(const std::string& root);
 
+  // Where the files the program writes go. A portable run (the program folder is writable) keeps
+  // them beside the program. An installed game writes the log to $XDG_STATE_HOME/karom (default
+  // ~/.local/state/karom) and its saved data to $XDG_DATA_HOME/karom (default ~/.local/share/karom);
+  // those folders are created here.
+  void ChooseWritableFolders(bool portable);
+  // The path of a log file: Root + name + "." + extension, or the file of that name in the state folder.
+  std::string StatePath(const std::string& name, const std::string& extension) const;
+  // The path of saved data such as "data\highscore": DataPath, or the file of that name (without its
+  // folders) in the user's data folder.
+  std::string UserDataPath(const std::string& name, const std::string& extension) const;
+
   TPath Path;
+  bool Portable = true;
+  std::string StateFolder;     // with a trailing "/"; empty in a portable run
+  std::string UserDataFolder;  // with a trailing "/"; empty in a portable run
 };

@@ -9,6 +9,12 @@ export KAROM_NO_DIALOGS=1
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
 WORK_DIR=$(mktemp -d "${TMPDIR:-/tmp}/karom_e2e.XXXXXX")
+# The program start_karom runs, the command it runs it through, and the log it writes; a test of an
+# installed game changes them.
+KAROM_PROGRAM="$WORK_DIR/game/karom"
+# A background job of a script starts with SIGINT ignored; the program must see it as from a terminal.
+KAROM_LAUNCH=(env --default-signal=INT)
+LOG_FILE="$WORK_DIR/game/log.txt"
 KAROM_PID=
 KAROM_WINDOW=
 ATOM_KEEPER_PID=
@@ -25,9 +31,9 @@ trap 'cleanup; if [ -n "${KAROM_XVFB_PID:-}" ]; then kill "$KAROM_XVFB_PID" 2>/d
 
 fail() {
   echo "FAIL: $*" >&2
-  if [ -f "$WORK_DIR/game/log.txt" ]; then
+  if [ -f "$LOG_FILE" ]; then
     echo "--- log.txt" >&2
-    tr -d '\r' <"$WORK_DIR/game/log.txt" >&2
+    tr -d '\r' <"$LOG_FILE" >&2
   fi
   if [ -f "$WORK_DIR/stderr.txt" ]; then
     echo "--- standard error" >&2
@@ -47,21 +53,20 @@ copy_run_folder() {
 
 start_karom() {
   make_window_hints_visible
-  # A background job of a script starts with SIGINT ignored; the program must see it as from a terminal.
-  env --default-signal=INT "$WORK_DIR/game/karom" "$@" >"$WORK_DIR/stdout.txt" 2>"$WORK_DIR/stderr.txt" &
+  "${KAROM_LAUNCH[@]}" "$KAROM_PROGRAM" "$@" >"$WORK_DIR/stdout.txt" 2>"$WORK_DIR/stderr.txt" &
   KAROM_PID=$!
 }
 
 # The log as lines without the CR of its CR LF line ends.
 # A reader that stops early (grep -q) ends tr with SIGPIPE; under pipefail that would count as a
 # failed search, so the broken pipe is not passed on.
-log_lines() { tr -d '\r' <"$WORK_DIR/game/log.txt" || true; }
+log_lines() { tr -d '\r' <"$LOG_FILE" || true; }
 
 # Waits (up to $2 seconds) until the log holds a line equal to $1.
 wait_for_log_line() {
   local line=$1 timeout=${2:-60}
   for _ in $(seq 1 $((timeout * 10))); do
-    if [ -f "$WORK_DIR/game/log.txt" ] && log_lines | grep -qxF -- "$line"; then return 0; fi
+    if [ -f "$LOG_FILE" ] && log_lines | grep -qxF -- "$line"; then return 0; fi
     kill -0 "$KAROM_PID" 2>/dev/null || fail "the program ended before logging \"$line\""
     sleep 0.1
   done
@@ -114,6 +119,13 @@ window_decorations() {
 
 screen_size() { xwininfo -root | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h}'; }
 
+# Fails when the log holds an error report other than the one Xvfb always causes (no vertical sync).
+expect_no_errors() {
+  local errors
+  errors=$(log_lines | grep "ERROR:" | grep -vxF "  ERROR: KEX_GL: VSync not supported!" || true)
+  [ -z "$errors" ] || fail "errors were reported: $errors"
+}
+
 # Sends signal $1 and waits (up to $2 seconds) for the program to end; its exit status goes to KAROM_STATUS.
 stop_with_signal() {
   local signal=$1 timeout=${2:-30}
@@ -145,7 +157,7 @@ expect_orderly_shutdown() {
   [ "$app_line" -gt "$last_argument" ] || fail "the application layer shut down before it started"
   [ "${lines[app_line - 3]}" = " " ] && [ "${lines[app_line - 2]}" = "$sep" ] ||
     fail "the application layer's shut-down is not opened by a blank line and the separator"
-  if grep -q "instances of KEX Objects left" "$WORK_DIR/stderr.txt" "$WORK_DIR/game/log.txt"; then
+  if grep -q "instances of KEX Objects left" "$WORK_DIR/stderr.txt" "$LOG_FILE"; then
     fail "leak report at shut-down"
   fi
 }
