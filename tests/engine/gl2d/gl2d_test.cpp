@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/kex_timer.h"
@@ -292,6 +293,19 @@ TEST_F(Draw2DTest, UnknownFontsAndEmptyTextDrawNothing) {
   for (int y = 180; y < 220; y += 3) {
     for (int x = 60; x < 160; x += 3) ASSERT_EQ(karom_test::Brightness(frame.At(x, y)), 0) << x << ", " << y;
   }
+}
+
+TEST_F(Draw2DTest, FontWithoutDescriptionIsReportedOnceAndKeepsNoWidths) {
+  karom_test::WritePNG(Root() + "textures/fonts/bare.png",
+                       karom_test::Picture(16, 16, [](int32_t, int32_t) { return Rgba{255, 255, 255, 255}; }));
+  KRFont& font = *System2D().Font->LoadFont("textures\\fonts\\bare", "Bare");
+  EXPECT_FALSE(font.IsLoaded());
+  EXPECT_EQ(font.Style, kFontAdditive);
+  EXPECT_FLOAT_EQ(GLFont::TextWidth(font, "some text", 1), 0);
+  const std::string report = "  ERROR: KX_FILE: File \"" + Root() + "textures\\fonts\\bare.txt\" not found!";
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1);
+  EXPECT_EQ(System2D().Font->FindFont("Bare"), &font);
 }
 
 TEST_F(Draw2DTest, TexturedQuadShowsAPictureUpright) {
