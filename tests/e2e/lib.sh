@@ -25,6 +25,7 @@ cleanup() {
     wait "$KAROM_PID" 2>/dev/null || true
   fi
   [ -n "$ATOM_KEEPER_PID" ] && kill "$ATOM_KEEPER_PID" 2>/dev/null
+  xset r on 2>/dev/null || true  # a test may have switched the X server's auto-repeat off
   rm -rf "$WORK_DIR"
 }
 trap 'cleanup; if [ -n "${KAROM_XVFB_PID:-}" ]; then kill "$KAROM_XVFB_PID" 2>/dev/null || true; fi' EXIT

@@ -27,11 +27,13 @@ cmp -s "$table" <(expected_defaults) || fail "the default table's bytes differ"
 
 # Presses key $1 through the X server, holds it over several passes, and lets the game settle.
 # The game polls the keys once per pass, and a software renderer on a busy machine may take a
-# few tenths of a second for a pass; the hold stays below the X server's auto-repeat delay.
+# few tenths of a second for a pass. The X server's auto-repeat is off meanwhile: a repeated
+# Escape would leave the name entry that the first one opened.
+xset r off
 tap() {
   xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
   xdotool keydown "$1"
-  sleep 0.45
+  sleep 0.6
   xdotool keyup "$1"
   sleep 0.5
 }
