@@ -54,7 +54,7 @@ inline void* const& ProgramBase() {
   return base;
 }
 
-// 1: inside the program, 0: inside another library, -1: inside the C or C++ runtime (look further).
+// 1: inside the program, 0: inside another library, -1: inside the C or C++ runtime or unknown.
 inline int Origin(void* address) {
   Dl_info info{};
   if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return -1;
@@ -62,16 +62,12 @@ inline int Origin(void* address) {
   return NeutralLibrary(info.dli_fname) ? -1 : 0;
 }
 
-// The caller of operator new decides; when it is the C++ runtime (std::string, containers), the
-// first frame beyond the runtime does.
+// An allocation belongs to another library when that library is on the call stack: the program's
+// frame loop calls into the GL driver and the audio library, never the other way round.
 inline bool MadeByProgram(void* caller, void* const* frames, int depth) {
-  const int origin = Origin(caller);
-  if (origin >= 0) return origin == 1;
-  int i = 0;
-  while (i < depth && frames[i] != caller) ++i;
-  for (++i; i < depth; ++i) {
-    const int next = Origin(frames[i]);
-    if (next >= 0) return next == 1;
+  if (Origin(caller) == 0) return false;
+  for (int i = 0; i < depth; ++i) {
+    if (Origin(frames[i]) == 0) return false;
   }
   return true;
 }

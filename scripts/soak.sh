@@ -2,10 +2,14 @@
 # Soak run: plays "-action" (the computer on both sides) for a stretch of game time under the address
 # and undefined-behaviour sanitizers and fails on any sanitizer report, any leak report (the sanitizer's
 # or the engine's "instances of KEX Objects left"), a failed exit or unbounded numbers of entities or
-# particles. The frame loop runs faster than real time: KAROM_FRAME_TIME fixes every frame at 10 ms
-# of game time and KAROM_RUN_SECONDS ends the loop after that much game time.
+# particles. The frame loop runs faster than real time: KAROM_FRAME_TIME fixes the game time of every
+# frame and KAROM_RUN_SECONDS ends the loop after that much game time.
 #
 #   scripts/soak.sh [GAME_SECONDS [PROGRAM]]     default: 1800 s of game time
+#
+# KAROM_SOAK_FRAME_TIME (default 0.01 s) and KAROM_SOAK_SIZE (window size, default 640x480) trade
+# fidelity for speed on a slow machine: the software GL rasteriser spends most of the time filling
+# pixels, which the sanitizers do not look at.
 #
 # Without PROGRAM the sanitized game is built first (cmake -DKAROM_SANITIZE=ON into build-sanitize).
 # The run happens in a scratch folder beside the data of build/karom, so no log or table of the real
@@ -36,22 +40,27 @@ for entry in "$run_dir"/*/; do
   [ "$name" = data ] || ln -s "$entry" "$scratch/$name"
 done
 mkdir "$scratch/data"
-cp "$run_dir/karom.ini" "$scratch/karom.ini"
+size=${KAROM_SOAK_SIZE:-640x480}
+sed -e "s/^Width=.*/Width=${size%x*}/" -e "s/^Height=.*/Height=${size#*x}/" -e "s/^Fullscreen=.*/Fullscreen=0/" \
+  "$run_dir/karom.ini" >"$scratch/karom.ini"
 cp "$program" "$scratch/karom"
 
 export KAROM_NO_DIALOGS=1
 source ./scripts/xvfb.sh
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-export KAROM_FRAME_TIME=0.01 KAROM_RUN_SECONDS=$seconds
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=23
+export KAROM_FRAME_TIME=${KAROM_SOAK_FRAME_TIME:-0.01} KAROM_RUN_SECONDS=$seconds
+export ASAN_OPTIONS=detect_leaks=1:exitcode=23:verify_asan_link_order=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=24
-# Leaks inside the system's GL driver, X and audio libraries are theirs, not the game's.
+# Leaks inside the system's GL driver, X and audio libraries are theirs, not the game's. The driver is
+# preloaded so that it stays mapped at exit, where the leak check names it (it is unloaded otherwise).
+driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+preload=${driver:+LD_PRELOAD=$driver}
 export LSAN_OPTIONS=suppressions=$(realpath scripts/soak.supp):print_suppressions=0
 
-echo "soak: $seconds s of game time of $program"
+echo "soak: $seconds s of game time in frames of $KAROM_FRAME_TIME s at $size, $program"
 start=$(date +%s)
 status=0
-"$scratch/karom" -action 2>"$log" || status=$?
+env $preload "$scratch/karom" -action 2>"$log" || status=$?
 echo "soak: $(( $(date +%s) - start )) s of wall time, exit status $status"
 grep '^Soak:' "$log" | tail -n 3 || true
 
