@@ -32,7 +32,9 @@ constexpr uint8_t kReturn = 13;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBackspace = 8;
 constexpr int32_t kMusicVolume = 50;
-constexpr const char* kMusic = "sounds\\hydrotopos";
+// Kept as a string: without music the game looks for it every frame, and a name this long would
+// otherwise be copied to the heap each time.
+const std::string kMusic = "sounds\\hydrotopos";
 
 struct TRing {
   float Opacity, Size;
