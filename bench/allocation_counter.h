@@ -20,8 +20,11 @@ inline thread_local bool t_suspended = false;
 inline int64_t g_allocations = 0;
 inline int64_t g_libraryAllocations = 0;
 inline int g_traceLeft = 0;
+inline bool g_separateLibraries = false;
 
 inline void CountAllocations(bool on) { t_counting = on; }
+// Telling library allocations apart walks the call stack of every allocation: slow, so off by default.
+inline void SeparateLibraryAllocations(bool on) { g_separateLibraries = on; }
 // Allocations of the program (game, engine and the standard library on their behalf).
 inline int64_t Allocations() { return g_allocations; }
 // Allocations made inside other libraries while counting.
@@ -73,10 +76,14 @@ inline bool MadeByProgram(void* caller, void* const* frames, int depth) {
 }
 
 inline void Count(std::size_t size, void* caller) {
+  if (!g_separateLibraries && g_traceLeft == 0) {
+    ++g_allocations;
+    return;
+  }
   TUncounted quiet;
   void* frames[32];
   const int depth = backtrace(frames, 32);
-  if (!MadeByProgram(caller, frames, depth)) {
+  if (g_separateLibraries && !MadeByProgram(caller, frames, depth)) {
     ++g_libraryAllocations;
     return;
   }

@@ -17,6 +17,7 @@
 #include "engine/core/kex_timer.h"
 #include "engine/math/math_random.h"
 #include "engine/services/file_file.h"
+#include "engine/sound/sound_main.h"
 #include "game/app_entity_crystal.h"
 #include "game/app_game_main.h"
 #include "game/app_particle_main.h"
@@ -61,6 +62,9 @@ int main() {
   engine->Console->Open("log", true);
   auto* application = new KEXApp(nullptr);
   KAGame& game = *application->Game;
+  // The game plays the sounds of its list; headless there is none, and auto-loading would search the
+  // disk for every sound played.
+  application->Sound->SetAutoLoad(false);
   KMRandom::SetSeed(4242);
   engine->Timer->SetFrameTime(kFrame);
 

@@ -134,6 +134,7 @@ TSteadyPlay MeasureSteadyPlay(KEXApp& application, double warmUpSeconds, double 
   const Clock::time_point warmUp = Clock::now();
   while (Seconds(warmUp) < warmUpSeconds) FramePass(application);
   bench::AllocationTraceFromEnvironment();
+  bench::SeparateLibraryAllocations(true);
   const int64_t before = bench::Allocations();
   const int64_t libraryBefore = bench::LibraryAllocations();
   int64_t objects = 0;
@@ -146,6 +147,7 @@ TSteadyPlay MeasureSteadyPlay(KEXApp& application, double warmUpSeconds, double 
     objects += bench::NextObjectID<KEXObject>() - firstID - 1;
   }
   bench::AllocationTrace(0);
+  bench::SeparateLibraryAllocations(false);
   const int64_t allocations = bench::Allocations() - before;
   const int64_t library = bench::LibraryAllocations() - libraryBefore;
   return {frames, static_cast<double>(allocations) / frames, static_cast<double>(objects) / frames,

@@ -21,7 +21,7 @@ for round in $(seq 1 "$rounds"); do
   KAROM_LAUNCH_NS=$(date +%s%N) "$run_dir/render_bench" || echo "bench: render_bench failed"
 done
 echo "== scene frame cost"
-"$run_dir/scene_bench" || echo "bench: scene_bench failed"
+(cd "$run_dir" && ./scene_bench) || echo "bench: scene_bench failed"
 echo "== sound mixer"
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$run_dir/mixer_bench" || echo "bench: mixer_bench failed"
 exit 0
