@@ -36,6 +36,12 @@ fail() {
     echo "--- log.txt" >&2
     tr -d '\r' <"$LOG_FILE" >&2
   fi
+  if [ -d "${SHOT_DIR:-}" ]; then
+    # The screenshots outlive the work folder, for a look at what the test saw.
+    local kept="$BUILD_DIR/e2e-shots/$(basename "$0" .sh)"
+    { rm -rf "$kept" && mkdir -p "$kept" && cp "$SHOT_DIR"/*.png "$kept"/; } 2>/dev/null || true
+    echo "--- screenshots in $kept" >&2
+  fi
   if [ -f "$WORK_DIR/stderr.txt" ]; then
     echo "--- standard error" >&2
     cat "$WORK_DIR/stderr.txt" >&2
@@ -120,6 +126,20 @@ window_decorations() {
 
 screen_size() { xwininfo -root | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h}'; }
 
+# One record of data/highscore.data: the name's 16-bit length, the name, the 32-bit score (little-endian).
+high_score_record() {
+  local name=$1 score=$2 shift
+  printf "\\x$(printf %02x $((${#name} & 255)))\\x$(printf %02x $((${#name} >> 8)))%s" "$name"
+  for shift in 0 8 16 24; do printf "\\x$(printf %02x $(((score >> shift) & 255)))"; done
+}
+
+# The table a fresh installation writes: Meister 9999999, HAL 1, eight times empty 0.
+default_high_scores() {
+  high_score_record Meister 9999999
+  high_score_record HAL 1
+  for _ in 1 2 3 4 5 6 7 8; do high_score_record empty 0; done
+}
+
 # Fails when the log holds an error report other than the one Xvfb always causes (no vertical sync).
 expect_no_errors() {
   local errors
@@ -184,4 +204,114 @@ press_key_until_exit() {
   KAROM_STATUS=0
   wait "$KAROM_PID" || KAROM_STATUS=$?
   KAROM_PID=
+}
+
+# Presses key $1 through the X server and holds it for longer than a slow pass, so that the pass that
+# polls the devices sees it down; shorter than the half second after which a held key repeats.
+press_key() {
+  xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
+  xdotool keydown "$1"
+  sleep 0.35
+  xdotool keyup "$1"
+}
+
+# --- Screenshots. The window shows the 640 x 480 virtual screen one to one, so the positions of the
+# game's texts are pixel positions. Texts are told by their ink: the pixels whose brightest channel
+# is at least 75 %. White text stays ink under any tint colour with one full channel, while the
+# flickering glow around menu texts and the dimmed background stay below it.
+SHOT_DIR="$WORK_DIR/shots"
+
+# Takes a picture of the window as $SHOT_DIR/$1.png and its ink as $SHOT_DIR/$1.ink.png.
+screenshot() {
+  mkdir -p "$SHOT_DIR"
+  import -window "$KAROM_WINDOW" "$SHOT_DIR/$1.png" || fail "no screenshot of the window"
+  convert "$SHOT_DIR/$1.png" -separate -evaluate-sequence max -threshold 75% "$SHOT_DIR/$1.ink.png"
+}
+
+# The number of ink pixels of screenshot $1 in the box x $2, y $3, width $4, height $5.
+ink_count() {
+  convert "$SHOT_DIR/$1.ink.png" -crop "$4x$5+$2+$3" +repage -format "%[fx:round(mean*w*h)]" info:
+}
+
+# How far the ink of box $2 (x,y) of screenshot $1 is from the ink of the box of the same size $5
+# (x,y) of screenshot $4, $3 being the size (WxH): the number of ink pixels of either box with no ink
+# of the other within one pixel. The same text scores 0 also where a different sub-pixel position
+# or the glow's flicker moves its edges; another text scores more.
+ink_mismatch() {
+  local one="$SHOT_DIR/mismatch1.png" other="$SHOT_DIR/mismatch2.png" x1 y1 x2 y2
+  IFS=, read -r x1 y1 <<<"$2"
+  IFS=, read -r x2 y2 <<<"$5"
+  convert "$SHOT_DIR/$1.ink.png" -crop "$3+$x1+$y1" +repage "$one"
+  convert "$SHOT_DIR/$4.ink.png" -crop "$3+$x2+$y2" +repage "$other"
+  echo $(($(ink_not_near "$one" "$other") + $(ink_not_near "$other" "$one")))
+}
+# The ink pixels of picture $1 with no ink of picture $2 within one pixel.
+ink_not_near() {
+  convert "$1" \( "$2" -morphology Dilate Square:1 -negate \) -compose multiply -composite \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+
+# "left width" of the ink in a box of screenshot $1 (x $2, y $3, width $4, height $5), in window
+# coordinates; "none" without ink.
+ink_extent() {
+  if [ "$(ink_count "$@")" -eq 0 ]; then echo none; return; fi
+  convert "$SHOT_DIR/$1.ink.png" -crop "$4x$5+$2+$3" +repage -format "%@" info: |
+    sed 's/^\([0-9]*\)x[0-9]*+\([0-9]*\)+.*/\2 \1/' | awk -v x="$2" '{print $1 + x, $2}'
+}
+
+# Takes screenshots named $1 until the command $3... (given the screenshot's name as its last
+# argument) succeeds, at most $SCREEN_TIMEOUT seconds; fails naming "$2", the screen waited for.
+SCREEN_TIMEOUT=30
+wait_for_screen() {
+  local name=$1 what=$2 deadline=$((SECONDS + SCREEN_TIMEOUT))
+  shift 2
+  while :; do
+    kill -0 "$KAROM_PID" 2>/dev/null || fail "the program ended while waiting for $what"
+    screenshot "$name"
+    "$@" "$name" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || fail "no screen with $what after ${SCREEN_TIMEOUT}s (last: $name.png)"
+    sleep 0.2
+  done
+}
+
+# --- The game's screens, told apart by the ink where the game puts their texts and frames (the
+# positions are those of the virtual screen). Each test takes a screenshot's name as its last argument.
+# The row (0 to 3) of the menu cursor ">" at x 220, y 320 + 25 * row; "none" unless exactly one.
+menu_cursor() {
+  local row rows=()
+  for row in 0 1 2 3; do
+    [ "$(ink_count "$1" 212 $((310 + 25 * row)) 24 20)" -gt 5 ] && rows+=("$row")
+  done
+  if [ "${#rows[@]}" -eq 1 ]; then echo "${rows[0]}"; else echo none; fi
+}
+menu_with_cursor_at() { [ "$(menu_cursor "$2")" = "$1" ] && ! board_shown "$2"; }
+# The board frame's left edge runs down at x 50.
+board_shown() { [ "$(ink_count "$1" 45 100 10 300)" -gt 250 ]; }
+# "Game Paused" centred at (320, 240), size 3.
+paused_shown() { [ "$(ink_count "$1" 210 225 220 30)" -gt 500 ]; }
+match_paused() { board_shown "$1" && paused_shown "$1"; }
+match_running() { board_shown "$1" && ! paused_shown "$1"; }
+# "Button Layout:" at (100, 50) and "Hints for Power-Ups:" at (70, 20), both left-aligned.
+help_shown() { [ "$(ink_count "$1" 95 40 165 20)" -gt 150 ] && ! board_shown "$1"; }
+hints_shown() { [ "$(ink_count "$1" 65 10 170 20)" -gt 150 ] && ! help_shown "$1" && ! board_shown "$1"; }
+# "Enter High Score" centred at (320, 120), size 4; the name typed so far centred at (320, 270).
+entry_shown() { [ "$(ink_count "$1" 150 100 340 40)" -gt 1000 ] && ! board_shown "$1"; }
+entry_with_name() { entry_shown "$1" && [ "$(ink_count "$1" 160 258 320 24)" -gt 30 ]; }
+# "High Score" centred at (320, 60), size 4, then ten rows at y 150 + 30 * i.
+table_shown() {
+  [ "$(ink_count "$1" 200 40 240 40)" -gt 400 ] && [ "$(ink_count "$1" 125 138 255 24)" -gt 30 ] &&
+    ! entry_shown "$1" && ! board_shown "$1"
+}
+row_name() { echo "125,$((138 + 30 * $1))"; }   # boxes of 255x24
+row_score() { echo "400,$((138 + 30 * $1))"; }  # boxes of 105x24
+# Two boxes show the same text (see ink_mismatch).
+same_text() { [ "$1" -le 2 ]; }
+# HUD at y 30: player 1's name right-aligned at x 280, its score right-aligned at x 315, ":" at 320,
+# player 2's score left-aligned at x 325, its name left-aligned at x 360.
+LEFT_NAME="150 20 135 22" RIGHT_NAME="355 20 135 22"
+# How far player $2's score in screenshot $1 is from the one in screenshot $3 (see ink_mismatch).
+score_mismatch() {
+  local box
+  if [ "$2" -eq 1 ]; then box=288,18; else box=323,18; fi
+  ink_mismatch "$1" "$box" 30x24 "$3" "$box"
 }
