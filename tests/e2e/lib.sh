@@ -207,12 +207,12 @@ press_key_until_exit() {
 }
 
 # Presses key $1 through the X server and holds it for longer than a slow pass, so that the pass that
-# polls the devices sees it down; shorter than the half second after which a held key repeats.
+# polls the devices sees it down, but well under the half second after which the game repeats a held
+# key (and the X server's own repeat). One xdotool process times the hold, so that a busy machine
+# does not stretch it.
 press_key() {
   xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
-  xdotool keydown "$1"
-  sleep 0.35
-  xdotool keyup "$1"
+  xdotool keydown "$1" sleep 0.4 keyup "$1"
 }
 
 # --- Screenshots. The window shows the 640 x 480 virtual screen one to one, so the positions of the
@@ -259,6 +259,26 @@ ink_extent() {
     sed 's/^\([0-9]*\)x[0-9]*+\([0-9]*\)+.*/\2 \1/' | awk -v x="$2" '{print $1 + x, $2}'
 }
 
+# Presses key $1 until the screen shows $3, tested by the command $4... on screenshots named $2. The
+# game reads the keys once a pass, so a pass that takes longer than the press misses it; a press it
+# saw shows within a few frames, so after some seconds without the screen the key is pressed again,
+# at most three times.
+press_until() {
+  local key=$1 name=$2 what=$3 deadline
+  shift 3
+  for _ in 1 2 3; do
+    press_key "$key"
+    deadline=$((SECONDS + 4))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+      kill -0 "$KAROM_PID" 2>/dev/null || fail "the program ended while waiting for $what"
+      screenshot "$name"
+      "$@" "$name" && return 0
+      sleep 0.1
+    done
+  done
+  fail "$key did not bring $what (last: $name.png)"
+}
+
 # Takes screenshots named $1 until the command $3... (given the screenshot's name as its last
 # argument) succeeds, at most $SCREEN_TIMEOUT seconds; fails naming "$2", the screen waited for.
 SCREEN_TIMEOUT=30
@@ -285,8 +305,9 @@ menu_cursor() {
   if [ "${#rows[@]}" -eq 1 ]; then echo "${rows[0]}"; else echo none; fi
 }
 menu_with_cursor_at() { [ "$(menu_cursor "$2")" = "$1" ] && ! board_shown "$2"; }
-# The board frame's left edge runs down at x 50.
-board_shown() { [ "$(ink_count "$1" 45 100 10 300)" -gt 250 ]; }
+# The board frame's left edge runs down at x 50 beside the black bar left of x 40, which a flash or
+# the zooming goal picture would light up.
+board_shown() { [ "$(ink_count "$1" 45 100 10 300)" -gt 250 ] && [ "$(ink_count "$1" 5 100 30 300)" -eq 0 ]; }
 # "Game Paused" centred at (320, 240), size 3.
 paused_shown() { [ "$(ink_count "$1" 210 225 220 30)" -gt 500 ]; }
 match_paused() { board_shown "$1" && paused_shown "$1"; }
@@ -294,8 +315,12 @@ match_running() { board_shown "$1" && ! paused_shown "$1"; }
 # "Button Layout:" at (100, 50) and "Hints for Power-Ups:" at (70, 20), both left-aligned.
 help_shown() { [ "$(ink_count "$1" 95 40 165 20)" -gt 150 ] && ! board_shown "$1"; }
 hints_shown() { [ "$(ink_count "$1" 65 10 170 20)" -gt 150 ] && ! help_shown "$1" && ! board_shown "$1"; }
-# "Enter High Score" centred at (320, 120), size 4; the name typed so far centred at (320, 270).
-entry_shown() { [ "$(ink_count "$1" 150 100 340 40)" -gt 1000 ] && ! board_shown "$1"; }
+# "Enter High Score" centred at (320, 120), size 4, "Player N, your name please:" at (320, 220), size
+# 2.5, and the name typed so far centred at (320, 270); the menu's logo covers the same places.
+entry_shown() {
+  [ "$(ink_count "$1" 150 100 340 40)" -gt 1000 ] && [ "$(ink_count "$1" 130 208 380 24)" -gt 1000 ] &&
+    [ "$(menu_cursor "$1")" = none ] && ! board_shown "$1"
+}
 entry_with_name() { entry_shown "$1" && [ "$(ink_count "$1" 160 258 320 24)" -gt 30 ]; }
 # "High Score" centred at (320, 60), size 4, then ten rows at y 150 + 30 * i.
 table_shown() {

@@ -26,25 +26,21 @@ wait_for_log_line 'Creating Shader: "flowers"'
 wait_until_ready menu "the main menu with the cursor at \"Start Game\"" menu_with_cursor_at 0
 for step in "Down 1" "Down 2" "Down 3" "Down 3" "Up 2" "Up 1"; do
   read -r key row <<<"$step"
-  press_key "$key"
-  wait_for_screen menu "the menu cursor on row $row after $key" menu_with_cursor_at "$row"
+  press_until "$key" menu "the menu cursor on row $row after $key" menu_with_cursor_at "$row"
 done
 
 # "High Score" shows the default table: the reference for the table after the match.
-press_key Return
-wait_until_ready default_table "the high-score table" table_shown
-press_key Return
-wait_until_ready menu "the main menu back with the cursor at \"High Score\"" menu_with_cursor_at 1
-press_key Up
-wait_for_screen menu "the menu cursor at \"Start Game\"" menu_with_cursor_at 0
+press_until Return default_table "the high-score table" table_shown
+sleep 0.3  # menus take input 0.2 s after they open
+press_until Return menu "the main menu back with the cursor at \"High Score\"" menu_with_cursor_at 1
+sleep 0.3  # menus take input 0.2 s after they open
+press_until Up menu "the menu cursor at \"Start Game\"" menu_with_cursor_at 0
 
 # --- "Start Game": two computer players; pause at once and look at the HUD.
-press_key Return
-wait_for_screen match "the board of a new match" board_shown
-press_key p
-wait_for_screen cpu "the paused match" match_paused
+press_until Return match "the board of a new match" board_shown
+press_until p cpu "the paused match" match_paused
 # A computer's name alternates every half second with the grey join prompt, which is not ink.
-cpu_name=none prompt_seen=false deadline=$((SECONDS + 10))
+cpu_name=none prompt_seen=false deadline=$((SECONDS + 30))
 while [ "$cpu_name" = none ] || [ "$prompt_seen" = false ]; do
   [ "$SECONDS" -lt "$deadline" ] || fail "the HUD does not alternate between \"CPU 1\" and the join prompt"
   screenshot cpu
@@ -63,8 +59,7 @@ cpu_width=${cpu_name#* }
 
 # Resume, and player 1 takes the left side over with W and runs to the top: the first serve goes to
 # the left and usually passes at once, so that player 2 (still the computer) scores.
-press_key p
-wait_for_screen running "the match running again" match_running
+press_until p running "the match running again" match_running
 xdotool keydown w
 sleep 0.8
 xdotool keyup w
@@ -78,18 +73,23 @@ one_scored() {
 wait_for_screen goal "a goal: one score is no longer 0" one_scored
 
 # Help and back, hints and back: both freeze the match, and returning starts the serve wait again.
-press_key F1
-wait_until_ready help "the help screen (button layout)" help_shown
-press_key F1
-wait_for_screen back "the match again after help" board_shown
-press_key F5
-wait_until_ready hints "the power-up hints" hints_shown
-press_key Escape
-wait_for_screen back "the match again after the hints" board_shown
-# Player 2 takes the right side over with the cursor keys and the match is paused at once, before the
-# new serve can reach anybody.
-press_key Up
-press_key p
+press_until F1 help "the help screen (button layout)" help_shown
+sleep 0.3  # menus take input 0.2 s after they open
+press_until F1 back "the match again after help" board_shown
+press_until F5 hints "the power-up hints" hints_shown
+sleep 0.3  # menus take input 0.2 s after they open
+# Player 2 holds cursor up (the hints do not read it) while Escape closes them, and P pauses the match
+# a moment later: the first frames of the match take the right side over, long before the new serve
+# can reach anybody. One xdotool process keeps the timing.
+# A busy pass that missed Escape leaves the hints open, and the whole sequence is tried again.
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
+  xdotool keydown Up keydown Escape sleep 0.4 keyup Escape sleep 0.2 keydown p sleep 0.4 keyup p keyup Up
+  sleep 1
+  screenshot joined
+  hints_shown joined || break
+done
+match_running joined && press_until p joined "the match paused after player 2 joined" match_paused
 wait_for_screen joined "the match paused after player 2 joined" match_paused
 
 # Both scores are 0 again, and the names stay "Player 1" and "Player 2" over a whole second.
@@ -116,24 +116,23 @@ same_text "$(ink_mismatch humans1 "$left_x,20" "${prefix}x22" humans1 "$right_x,
 ! same_text "$(ink_mismatch humans1 "$((left_x + prefix)),20" 10x22 humans1 "$((right_x + prefix)),20")" ||
   fail "the HUD names end alike"
 
-press_key p
-wait_for_screen resumed "the match running after the pause" match_running
-
-# --- "Quit": both humans' 0 enters the table at rank 3; player 1 names first, then player 2.
-press_key Escape
-wait_for_screen entry1 "the name entry" entry_shown
+# --- "Quit", also taken while paused, so that both scores stay 0: both enter the table at rank 3,
+# player 1 names first, then player 2.
+press_until Escape entry1 "the name entry" entry_shown
 [ "$(ink_count entry1 160 258 320 24)" -eq 0 ] || fail "the name entry does not start empty"
 xdotool type --delay 80 "Adx"
-press_key BackSpace
+xdotool key BackSpace
 xdotool type --delay 80 "a"
 wait_for_screen entry1 "player 1's typed name" entry_with_name
-press_key Return
+# Return and Backspace are typed characters here: quick presses, as the name is typed.
+xdotool key Return
 player2_prompt() { entry_shown "$1" && ! same_text "$(ink_mismatch "$1" 130,208 380x24 entry1 130,208)"; }
 wait_for_screen entry2 "player 2's name entry" player2_prompt
 xdotool type --delay 80 "Bo"
 wait_for_screen entry2 "player 2's typed name" entry_with_name
-press_key Return
-wait_until_ready table "the high-score table after the names" table_shown
+xdotool key Return
+wait_for_screen table "the high-score table after the names" table_shown
+sleep 0.3  # menus take input 0.2 s after they open
 
 # The table: Meister and HAL unchanged, then Bo and Ada (an equal score ranks above), then "empty".
 expect_row() {  # shot, row, name or score, reference shot, its row, same|differs
@@ -154,8 +153,7 @@ check_table() {
   for row in 4 5 6 7 8 9; do expect_row "$1" "$row" name default_table 2 same; done
 }
 check_table table
-press_key Return
-wait_for_screen menu "the main menu with \"Quit\" selected" menu_with_cursor_at 3
+press_until Return menu "the main menu with \"Quit\" selected" menu_with_cursor_at 3
 press_key_until_exit F10
 expect_orderly_shutdown
 expect_no_errors
@@ -173,10 +171,8 @@ cmp -s "$table" "$WORK_DIR/expected.data" || fail "the table on disk is not the 
 start_karom
 find_window
 wait_until_ready menu "the main menu of the second start" menu_with_cursor_at 0
-press_key Down
-wait_for_screen menu "the menu cursor at \"High Score\"" menu_with_cursor_at 1
-press_key Return
-wait_for_screen table2 "the high-score table of the second start" table_shown
+press_until Down menu "the menu cursor at \"High Score\"" menu_with_cursor_at 1
+press_until Return table2 "the high-score table of the second start" table_shown
 for row in 0 1 2 3 4 5 6 7 8 9; do
   expect_row table2 "$row" name table "$row" same
   expect_row table2 "$row" score table "$row" same
