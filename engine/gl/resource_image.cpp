@@ -105,32 +105,16 @@ void KRImage::ReportUnreadable(const std::string& path, const std::string& reaso
   Engine()->ReportError("KR_IMAGE", "Cannot read picture \"" + path + "\": " + reason);
 }
 
-bool KRImage::LoadBMP(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
-  platform::DecodedPicture picture;
-  std::string error;
-  if (!platform::DecodeBMP(bytes.data(), bytes.size(), picture, error)) {
-    ReportUnreadable(path, error);
-    return false;
-  }
-  Bitmap = std::make_unique<TBitmap24>();
-  Bitmap->Width = picture.Width;
-  Bitmap->Height = picture.Height;
-  Bitmap->Pixels = std::move(picture.Pixels);
-  Width = picture.Width;
-  Height = picture.Height;
-  Bits = 24;
-  Unloaded = false;
-  return true;
-}
+bool KRImage::LoadBMP(const std::string& path) { return LoadBitmap24(path, platform::DecodeBMP); }
 
-bool KRImage::LoadJPEG(const std::string& path) {
+bool KRImage::LoadJPEG(const std::string& path) { return LoadBitmap24(path, platform::DecodeJPEG); }
+
+bool KRImage::LoadBitmap24(const std::string& path, Decoder24 decode) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) return false;
   platform::DecodedPicture picture;
   std::string error;
-  if (!platform::DecodeJPEG(bytes.data(), bytes.size(), picture, error)) {
+  if (!decode(bytes.data(), bytes.size(), picture, error)) {
     ReportUnreadable(path, error);
     return false;
   }

@@ -9,6 +9,10 @@
 #include "engine/core/kex_constant.h"
 #include "engine/services/resource_main.h"
 
+namespace platform {
+struct DecodedPicture;
+}
+
 // Pixel layouts of raw image and texture data.
 enum PixelFormat : int32_t { kFormatRGB = 0, kFormatRGBA = 1, kFormatAlpha = 2 };
 
@@ -58,6 +62,9 @@ class KRImage : public KEXResource {
  private:
   bool LoadBMP(const std::string& path);
   bool LoadJPEG(const std::string& path);
+  // BMP and JPEG both decode to 24-bit rows kept in Bitmap.
+  using Decoder24 = bool (*)(const uint8_t*, size_t, platform::DecodedPicture&, std::string&);
+  bool LoadBitmap24(const std::string& path, Decoder24 decode);
   bool LoadTGA(const std::string& path);
   bool LoadPNG(const std::string& path);
   bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
