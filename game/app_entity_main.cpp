@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
+#include "engine/gl2d/gl_2D.h"
 
 KAEntity::KAEntity(KAGame* game) : KEXObject(game, "Entity"), game_(game) {}
 
@@ -49,15 +50,6 @@ void KAEntity::Draw() {
   glScalef(Size, Size, 1.0f);
   if (FlipX) glScalef(-1.0f, 1.0f, 1.0f);
   if (FlipY) glScalef(1.0f, -1.0f, 1.0f);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(-1, -1);
-  glTexCoord2f(1, 0);
-  glVertex2f(1, -1);
-  glTexCoord2f(1, 1);
-  glVertex2f(1, 1);
-  glTexCoord2f(0, 1);
-  glVertex2f(-1, 1);
-  glEnd();
+  GL_2DSystem::DrawCentredUnitQuad();
   glPopMatrix();
 }

@@ -4,6 +4,7 @@
 #include "game/app_game_main.h"
 #include "game/app_particle_main.h"
 #include <GL/gl.h>
+#include "engine/gl2d/gl_2D.h"
 
 KAPPart::KAPPart(KAParticle* emitter) : KEXObject(emitter, "Particle Part"), emitter_(emitter) {}
 
@@ -37,15 +38,6 @@ void KAPPart::Draw() {
   glRotatef(360.0f - Rotation, 0.0f, 0.0f, 1.0f);
   glScalef(Scale, Scale, 1.0f);
   glColor4f(Color.x, Color.y, Color.z, Alpha);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(-1, -1);
-  glTexCoord2f(1, 0);
-  glVertex2f(1, -1);
-  glTexCoord2f(1, 1);
-  glVertex2f(1, 1);
-  glTexCoord2f(0, 1);
-  glVertex2f(-1, 1);
-  glEnd();
+  GL_2DSystem::DrawCentredUnitQuad();
   glPopMatrix();
 }

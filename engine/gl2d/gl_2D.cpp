@@ -175,3 +175,16 @@ void GL_2DSystem::AnnounceInitialized() {
   Screen->SetUp();
   Camera->AnnounceInitialized();
 }
+
+void GL_2DSystem::DrawCentredUnitQuad() {
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(-1, -1);
+  glTexCoord2f(1, 0);
+  glVertex2f(1, -1);
+  glTexCoord2f(1, 1);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, 1);
+  glVertex2f(-1, 1);
+  glEnd();
+}

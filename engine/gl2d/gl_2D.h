@@ -38,6 +38,8 @@ class GL_2DSystem : public KEXObject {
   void Begin2D();
   void End2D();
 
+  // A textured quad from (-1, -1) to (1, 1) in the current transform.
+  static void DrawCentredUnitQuad();
   static void InitFader(TFader& fader, int32_t startMode = 0);
   static float UpdateFader(TFader& fader);
   static bool FaderIsDown(const TFader& fader);
