@@ -388,29 +388,29 @@ const KAIni& KAGame::Settings() const { return *app()->Ini; }
 
 float KAGame::FrameTime() const { return kex()->Timer->GetFrameTime(); }
 
-KRTexture* KAGame::BoardTexture(const std::string& name) const { return View ? View->BoardTexture(name) : nullptr; }
+KRTexture* KAGame::BoardTexture(std::string_view name) const { return View ? View->BoardTexture(name) : nullptr; }
 
 KEXInput* KAGame::Input() const {
   const KEXApp* application = app();
   return application ? application->Input : nullptr;
 }
 
-void KAGame::PlaySound(const std::string& name) const {
+void KAGame::PlaySound(std::string_view name) const {
   const KEXApp* application = app();
   if (application && application->Sound) application->Sound->Play(name);
 }
 
-bool KAGame::ActionDown(const std::string& name, const std::string& group) const {
+bool KAGame::ActionDown(std::string_view name, std::string_view group) const {
   const KEXInput* input = Input();
   return input && input->IsDown(name, group);
 }
 
-bool KAGame::ActionPressed(const std::string& name, const std::string& group) const {
+bool KAGame::ActionPressed(std::string_view name, std::string_view group) const {
   const KEXInput* input = Input();
   return input && input->WasPressed(name, group);
 }
 
-bool KAGame::ActionPressedRepeat(const std::string& name, const std::string& group) const {
+bool KAGame::ActionPressedRepeat(std::string_view name, std::string_view group) const {
   const KEXInput* input = Input();
   return input && input->IsPressedRepeat(name, group);
 }

@@ -3,6 +3,7 @@
 // and the owner of the players, the high-score table and the entity and emitter lists.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/kex_object.h"
 
@@ -41,7 +42,7 @@ class KAGameView {
  public:
   virtual ~KAGameView() = default;
   // The board's texture of that resource name ("textures\objects\ball"), or none.
-  virtual KRTexture* BoardTexture(const std::string& name) = 0;
+  virtual KRTexture* BoardTexture(std::string_view name) = 0;
   virtual void FlashNewBall() = 0;
   virtual void FlashScore(int32_t ownGoal) = 0;
   virtual void FlashMenuFadeIn() = 0;
@@ -86,15 +87,15 @@ class KAGame : public KEXObject {
   // Services of the application layer, each safe when the device is missing.
   const KAIni& Settings() const;
   float FrameTime() const;
-  void PlaySound(const std::string& name) const;
-  bool ActionDown(const std::string& name, const std::string& group) const;
-  bool ActionPressed(const std::string& name, const std::string& group) const;
-  bool ActionPressedRepeat(const std::string& name, const std::string& group) const;
+  void PlaySound(std::string_view name) const;
+  bool ActionDown(std::string_view name, std::string_view group) const;
+  bool ActionPressed(std::string_view name, std::string_view group) const;
+  bool ActionPressedRepeat(std::string_view name, std::string_view group) const;
   float JoystickAxisY(int32_t index) const;
 
   void SetView(KAGameView* view) { View = view; }
   KAGameView* GetView() const { return View; }
-  KRTexture* BoardTexture(const std::string& name) const;
+  KRTexture* BoardTexture(std::string_view name) const;
 
   KAGPlayer* Player1 = nullptr;
   KAGPlayer* Player2 = nullptr;

@@ -1,6 +1,6 @@
 #include "game/app_particle_main.h"
 
-#include <string>
+#include <iterator>
 
 #include "engine/math/kex_math.h"
 #include "engine/math/math_random.h"
@@ -15,10 +15,17 @@
 namespace {
 float R(float lo, float hi) { return KMRandom::RandomFloat(lo, hi); }
 constexpr vec3 kNoColorChange = {0.0f, 0.0f, 0.0f};
+// Spelled out so that a shattering crystal builds no texture names.
+constexpr const char* kShardTextures[] = {"textures\\particles\\shard1", "textures\\particles\\shard2",
+                                          "textures\\particles\\shard3", "textures\\particles\\shard4",
+                                          "textures\\particles\\shard5"};
 }  // namespace
 
 KAParticle::KAParticle(KAGame* game) : KEXObject(game, "Particle"), game_(game) {
   Parts = new KRList(this, false, true, true);
+  // Parts come and go every frame; a list that gave back its storage whenever its count crossed a
+  // multiple of the growth step would allocate again a few frames later.
+  Parts->SetShrink(false);
 }
 
 KAParticle::~KAParticle() {
@@ -77,7 +84,8 @@ KAPCrystalShards::KAPCrystalShards(KAGame* game) : KAParticle(game) {
 }
 
 void KAPCrystalShards::Burst(vec2 p, int32_t image) {
-  Texture = Game().BoardTexture("textures\\particles\\shard" + std::to_string(image));
+  const bool known = image >= 1 && image <= static_cast<int32_t>(std::size(kShardTextures));
+  Texture = known ? Game().BoardTexture(kShardTextures[image - 1]) : nullptr;
   for (int i = 0; i < 9; ++i) {
     const float x = p.x + R(-15.0f, 15.0f);
     const float y = p.y + R(-15.0f, 15.0f);

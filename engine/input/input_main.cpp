@@ -93,7 +93,7 @@ int32_t KEXInput::AddAction(const std::string& name, const std::string& group, i
   return LastAction();
 }
 
-int32_t KEXInput::FindAction(const std::string& name, const std::string& group) const {
+int32_t KEXInput::FindAction(std::string_view name, std::string_view group) const {
   if (!Enabled) return -1;
   for (int32_t i = 0; i <= LastAction(); ++i) {
     const TInputAction& action = Actions_[i];
@@ -102,19 +102,19 @@ int32_t KEXInput::FindAction(const std::string& name, const std::string& group) 
   return -1;
 }
 
-bool KEXInput::IsDown(const std::string& name) const { return IsDown(name, ""); }
+bool KEXInput::IsDown(std::string_view name) const { return IsDown(name, ""); }
 
-bool KEXInput::IsDown(const std::string& name, const std::string& group) const {
+bool KEXInput::IsDown(std::string_view name, std::string_view group) const {
   int32_t index = FindAction(name, group);
   return index >= 0 && Actions_[index].Down;
 }
 
-bool KEXInput::WasPressed(const std::string& name, const std::string& group) const {
+bool KEXInput::WasPressed(std::string_view name, std::string_view group) const {
   int32_t index = FindAction(name, group);
   return index >= 0 && Actions_[index].Down && !Actions_[index].WasDown;
 }
 
-bool KEXInput::IsPressedRepeat(const std::string& name, const std::string& group) const {
+bool KEXInput::IsPressedRepeat(std::string_view name, std::string_view group) const {
   int32_t index = FindAction(name, group);
   return index >= 0 && Actions_[index].Down && Actions_[index].RepeatTimer == RepeatDelay;
 }

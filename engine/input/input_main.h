@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/kex_object.h"
@@ -49,12 +50,12 @@ class KEXInput : public KEXObject {
   int32_t AddAction(const std::string& name, const std::string& group, int32_t code);
   int32_t AddAction(const std::string& name, const std::string& group, int32_t primary, int32_t secondary);
   // First entry with this name and group (any group when group is empty); -1 when none or disabled.
-  int32_t FindAction(const std::string& name, const std::string& group) const;
-  bool IsDown(const std::string& name) const;
-  bool IsDown(const std::string& name, const std::string& group) const;
-  bool WasPressed(const std::string& name, const std::string& group) const;
+  int32_t FindAction(std::string_view name, std::string_view group) const;
+  bool IsDown(std::string_view name) const;
+  bool IsDown(std::string_view name, std::string_view group) const;
+  bool WasPressed(std::string_view name, std::string_view group) const;
   // True at the press and again each time the repeat delay has run out while held.
-  bool IsPressedRepeat(const std::string& name, const std::string& group) const;
+  bool IsPressedRepeat(std::string_view name, std::string_view group) const;
 
   KIKeyboard* Keyboard() const { return keyboard_; }
   KIMouse* Mouse() const { return mouse_; }

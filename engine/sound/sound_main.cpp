@@ -97,15 +97,15 @@ bool KEXSound::SoundFileExists(const std::string& name) const {
          fileSystem->FileExists(fileSystem->DataPath(name, "mp3"), false);
 }
 
-KRSound* KEXSound::FindSound(const std::string& name) {
+KRSound* KEXSound::FindSound(std::string_view name) {
   for (KRSound* sample : Samples) {
     if (sample->ResourceName() == name) return sample;
   }
-  if (AutoLoad && SoundFileExists(name)) return AddSound(name);
+  if (AutoLoad && SoundFileExists(std::string(name))) return AddSound(std::string(name));
   return nullptr;
 }
 
-uint32_t KEXSound::Play(const std::string& name) { return PlaySample(FindSound(name), 1.0f, 1.0f); }
+uint32_t KEXSound::Play(std::string_view name) { return PlaySample(FindSound(name), 1.0f, 1.0f); }
 
 uint32_t KEXSound::PlaySample(KRSound* sample, float volume, float pitch) {
   if (!Enabled || sample == nullptr) return 0;

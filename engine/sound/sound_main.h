@@ -3,6 +3,7 @@
 // follows the frame timer's time scale.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/kex_constant.h"
@@ -26,9 +27,9 @@ class KEXSound : public KEXObject {
   // Loads every sound of the [LIST_SOUNDS] section of Root + name + ".txt".
   void LoadList(const std::string& name);
   // The listed sample of that name; with AutoLoad, a wav or mp3 file of that name is loaded.
-  KRSound* FindSound(const std::string& name);
+  KRSound* FindSound(std::string_view name);
   // The playback channel, 0 when nothing was played.
-  uint32_t Play(const std::string& name);
+  uint32_t Play(std::string_view name);
   uint32_t PlaySample(KRSound* sample, float volume, float pitch);
   KRSound* AddSound(const std::string& name);
   void DeleteSound(int32_t index);

@@ -77,7 +77,7 @@ void KAGLSBoard::LoadResources() {
   BuildBackground();
 }
 
-KRTexture* KAGLSBoard::TextureNamed(const std::string& name) const {
+KRTexture* KAGLSBoard::TextureNamed(std::string_view name) const {
   for (const TTextureSlot& slot : kTextures) {
     if (name == slot.Name) return this->*slot.Field;
   }

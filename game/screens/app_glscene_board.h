@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/kex_object.h"
@@ -37,7 +38,7 @@ class KAGLSBoard : public KEXObject {
   void DrawParticles();
   void DrawFrame();
   // The board texture loaded under that resource name, or none.
-  KRTexture* TextureNamed(const std::string& name) const;
+  KRTexture* TextureNamed(std::string_view name) const;
 
   KAGLScene* Scene = nullptr;
   KRTexture* Paddle = nullptr;

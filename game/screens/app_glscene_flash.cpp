@@ -16,7 +16,7 @@ const vec3 kWhite = {1.0f, 1.0f, 1.0f};
 
 float Opacity(float alpha) { return std::clamp(alpha, 0.0f, 1.0f); }
 
-void PlaySound(const std::string& name) {
+void PlaySound(std::string_view name) {
   if (app() != nullptr && app()->Sound != nullptr) app()->Sound->Play(name);
 }
 

@@ -201,7 +201,7 @@ void KAGLScene::DrawPaused() { System2D().DrawText(kFontName, kAlignCentre, 320,
 
 void KAGLScene::DrawTint() { System2D().Screen->DrawFullScreen(app()->Ini->Color, 1.0f); }
 
-KRTexture* KAGLScene::BoardTexture(const std::string& name) { return Board->TextureNamed(name); }
+KRTexture* KAGLScene::BoardTexture(std::string_view name) { return Board->TextureNamed(name); }
 
 void KAGLScene::FlashNewBall() { Flash->NewBall(); }
 

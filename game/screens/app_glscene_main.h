@@ -44,7 +44,7 @@ class KAGLScene : public GLScene, public KAGameView {
   void DrawPaused();
   void DrawTint();
 
-  KRTexture* BoardTexture(const std::string& name) override;
+  KRTexture* BoardTexture(std::string_view name) override;
   void FlashNewBall() override;
   void FlashScore(int32_t ownGoal) override;
   void FlashMenuFadeIn() override;

@@ -27,8 +27,8 @@ namespace karom_test {
 // Records what the game asks of its presentation.
 class RecordingView : public KAGameView {
  public:
-  KRTexture* BoardTexture(const std::string& name) override {
-    textures.push_back(name);
+  KRTexture* BoardTexture(std::string_view name) override {
+    textures.emplace_back(name);
     return nullptr;
   }
   void FlashNewBall() override { ++newBalls; }
