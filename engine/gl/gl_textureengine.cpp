@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/core/kex_console.h"
@@ -47,6 +48,7 @@ void GLTextureEngine::StartUp() {
   ProbeGenerateMipmap();
   DefaultFilter = 3;
   UseCompression = CompressionSupported;
+  SpareSoftwareRenderer();
   SharedTexture1 = nullptr;
   SharedTexture2 = nullptr;
   Log("KEX GL: Texture Engine initialized!");
@@ -96,6 +98,25 @@ void GLTextureEngine::ProbeAnisotropy() {
   Log("KEX GL: Maximum Anisotropy Degree: " + KEXConvert::FloatToText(MaxAnisotropy));
   Anisotropy = std::min(4.0f, MaxAnisotropy);
   UseAnisotropy = true;
+}
+
+bool GLTextureEngine::IsSoftwareRenderer(const char* renderer) {
+  if (renderer == nullptr) return false;
+  const std::string name(renderer);
+  for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (name.find(rasteriser) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A CPU rasteriser decodes compressed texels and takes its anisotropic samples in software, for every
+// pixel: with both on, a play frame costs it about four times as much. Textures then stay uncompressed
+// and are filtered without anisotropy.
+void GLTextureEngine::SpareSoftwareRenderer() {
+  if (!IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) return;
+  UseCompression = false;
+  UseAnisotropy = false;
+  Log("KEX GL: Software renderer: textures uncompressed, no anisotropic filtering");
 }
 
 void GLTextureEngine::ProbeGenerateMipmap() {

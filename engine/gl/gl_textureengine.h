@@ -50,6 +50,8 @@ class GLTextureEngine : public KEXObject {
   void GetTextureSize(GLuint name, int32_t& width, int32_t& height);
   void DeleteTexture(GLuint name);
   GLenum InternalFormat(int32_t format, int32_t compression) const;
+  // True for the renderer names of Mesa's CPU rasterisers (llvmpipe, softpipe, swrast).
+  static bool IsSoftwareRenderer(const char* renderer);
 
   void SetDefaultFilter(int32_t mode) { DefaultFilter = mode; }
   void SetSharedTexture1(KRTexture* texture) { SharedTexture1 = texture; }
@@ -90,6 +92,7 @@ class GLTextureEngine : public KEXObject {
   void ProbeCompression();
   void ProbeAnisotropy();
   void ProbeGenerateMipmap();
+  void SpareSoftwareRenderer();
   // Uploads level 0 and every mipmap level of the bound texture.
   void UploadLevels(GLenum internalFormat, int32_t width, int32_t height, GLenum sourceFormat, const void* pixels);
   void CreateAndBind(KRTexture* texture);

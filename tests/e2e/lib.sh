@@ -233,6 +233,13 @@ ink_count() {
   convert "$SHOT_DIR/$1.ink.png" -crop "$4x$5+$2+$3" +repage -format "%[fx:round(mean*w*h)]" info:
 }
 
+# The most ink pixels in one column of the box x $2, y $3, width $4, height $5 of screenshot $1: tells
+# a glyph drawn as one upright stroke (a "1") from curved ones of the same size.
+tallest_ink_column() {
+  convert "$SHOT_DIR/$1.ink.png" -crop "$4x$5+$2+$3" +repage txt:- |
+    awk -F'[,: ]+' 'NR > 1 && /#FFFFFF/ {count[$1]++} END {top = 0; for (x in count) if (count[x] > top) top = count[x]; print top}'
+}
+
 # How far the ink of box $2 (x,y) of screenshot $1 is from the ink of the box of the same size $5
 # (x,y) of screenshot $4, $3 being the size (WxH): the number of ink pixels of either box with no ink
 # of the other within one pixel. The same text scores 0 also where a different sub-pixel position
@@ -266,7 +273,8 @@ ink_extent() {
 press_until() {
   local key=$1 name=$2 what=$3 deadline
   shift 3
-  for _ in 1 2 3; do
+  for attempt in 1 2 3; do
+    [ "$attempt" -eq 1 ] || echo "press_until: $what not seen after pressing $key; pressing it again" >&2
     press_key "$key"
     deadline=$((SECONDS + 4))
     while [ "$SECONDS" -lt "$deadline" ]; do
@@ -292,6 +300,13 @@ wait_for_screen() {
     [ "$SECONDS" -lt "$deadline" ] || fail "no screen with $what after ${SCREEN_TIMEOUT}s (last: $name.png)"
     sleep 0.2
   done
+}
+
+# A screen that has just opened still carries the motion-blur ghosts of the one before: six frames
+# taken 0.12 s apart. Waits them out and takes screenshot $1 again.
+retake_without_ghosts() {
+  sleep 1.5
+  screenshot "$1"
 }
 
 # --- The game's screens, told apart by the ink where the game puts their texts and frames (the
@@ -331,6 +346,9 @@ row_name() { echo "125,$((138 + 30 * $1))"; }   # boxes of 255x24
 row_score() { echo "400,$((138 + 30 * $1))"; }  # boxes of 105x24
 # Two boxes show the same text (see ink_mismatch).
 same_text() { [ "$1" -le 2 ]; }
+# The same for glowing text (menus, tables): the glow's edge pixels cross the ink threshold now and then;
+# different names or numbers are tens of pixels apart.
+same_glow_text() { [ "$1" -le 8 ]; }
 # HUD at y 30: player 1's name right-aligned at x 280, its score right-aligned at x 315, ":" at 320,
 # player 2's score left-aligned at x 325, its name left-aligned at x 360.
 LEFT_NAME="150 20 135 22" RIGHT_NAME="355 20 135 22"

@@ -109,12 +109,15 @@ left_x=${left% *} left_width=${left#* } right_x=${right% *} right_width=${right#
 [ "$((left_x + left_width))" -le 281 ] && [ "$right_x" -ge 359 ] || fail "the HUD names are not aligned at 280 and 360"
 [ "$left_width" -eq "$right_width" ] && [ "$left_width" -gt $((cpu_width + 10)) ] ||
   fail "HUD names of widths $left_width and $right_width are not \"Player 1\" and \"Player 2\" (\"CPU 1\": $cpu_width)"
-# "Player " is the same ink on both sides; the digits differ.
+# "Player " is the same ink on both sides.
 prefix=$((left_width - 10))
 same_text "$(ink_mismatch humans1 "$left_x,20" "${prefix}x22" humans1 "$right_x,20")" ||
   fail "the HUD names do not begin alike"
-! same_text "$(ink_mismatch humans1 "$((left_x + prefix)),20" 10x22 humans1 "$((right_x + prefix)),20")" ||
-  fail "the HUD names end alike"
+# The digits differ: "1" is one upright stroke, "2" has none as tall. (At this size the two digits lie
+# within a pixel of each other, so their ink cannot be told apart by distance alone.)
+one=$(tallest_ink_column humans1 $((left_x + prefix)) 20 10 22)
+two=$(tallest_ink_column humans1 $((right_x + prefix)) 20 10 22)
+[ "$one" -ge $((two + 3)) ] || fail "the HUD names end alike (tallest ink columns $one and $two)"
 
 # --- "Quit", also taken while paused, so that both scores stay 0: both enter the table at rank 3,
 # player 1 names first, then player 2.
@@ -132,13 +135,14 @@ xdotool type --delay 80 "Bo"
 wait_for_screen entry2 "player 2's typed name" entry_with_name
 xdotool key Return
 wait_for_screen table "the high-score table after the names" table_shown
+retake_without_ghosts table
 sleep 0.3  # menus take input 0.2 s after they open
 
 # The table: Meister and HAL unchanged, then Bo and Ada (an equal score ranks above), then "empty".
 expect_row() {  # shot, row, name or score, reference shot, its row, same|differs
   local difference
   difference=$(ink_mismatch "$1" "$("row_$3" "$2")" "$([ "$3" = name ] && echo 255x24 || echo 105x24)" "$4" "$("row_$3" "$5")")
-  if [ "$6" = same ]; then same_text "$difference"; else ! same_text "$difference"; fi ||
+  if [ "$6" = same ]; then same_glow_text "$difference"; else ! same_glow_text "$difference"; fi ||
     fail "row $(($2 + 1))'s $3 of $1 is not the $6 as row $(($5 + 1)) of $4 ($difference pixels differ)"
 }
 check_table() {
@@ -173,6 +177,7 @@ find_window
 wait_until_ready menu "the main menu of the second start" menu_with_cursor_at 0
 press_until Down menu "the menu cursor at \"High Score\"" menu_with_cursor_at 1
 press_until Return table2 "the high-score table of the second start" table_shown
+retake_without_ghosts table2
 for row in 0 1 2 3 4 5 6 7 8 9; do
   expect_row table2 "$row" name table "$row" same
   expect_row table2 "$row" score table "$row" same

@@ -54,6 +54,9 @@ std::vector<std::string> ExpectedStartUpBlock() {
     lines.push_back("KEX GL: Maximum Anisotropy Degree: " + KEXConvert::FloatToText(degree));
   }
   if (ExtensionSupported("GL_SGIS_generate_mipmap")) lines.push_back(extension("GL_SGIS_generate_mipmap"));
+  if (GLTextureEngine::IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
+    lines.push_back("KEX GL: Software renderer: textures uncompressed, no anisotropic filtering");
+  }
   lines.push_back("KEX GL: Texture Engine initialized!");
   lines.push_back("KEX GL: Material Engine initialized!");
   lines.push_back("KEX GL: Display List Engine initialized!");

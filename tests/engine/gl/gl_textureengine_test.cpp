@@ -228,6 +228,7 @@ TEST_F(TextureTest, InternalFormatsFollowLayoutAndCompression) {
 
 TEST_F(TextureTest, UploadsBuildAFullMipmapChainInTheChosenFormat) {
   ASSERT_TRUE(Engine().CompressionSupported);
+  Engine().UseCompression = true;  // a software renderer starts without it
   Folder().WriteFile("p.jpg", JPEGBytes(TestPicture::Gradient(64, 32)));
   KRTexture compressed(nullptr);
   compressed.SetCompression(2);
@@ -247,6 +248,8 @@ TEST_F(TextureTest, UploadsBuildAFullMipmapChainInTheChosenFormat) {
 
 TEST_F(TextureTest, FiltersAndAnisotropyByMode) {
   ASSERT_TRUE(Engine().AnisotropySupported);
+  ASSERT_GE(Engine().MaxAnisotropy, 4.0f);
+  Engine().UseAnisotropy = true;  // a software renderer starts without it
   KRTexture texture(nullptr);
   texture.CreateEmpty(4, 4, 0);
   struct Case {
@@ -267,6 +270,35 @@ TEST_F(TextureTest, FiltersAndAnisotropyByMode) {
   texture.SetWrap(true, false);
   EXPECT_EQ(TextureInteger(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
   EXPECT_EQ(TextureInteger(GL_TEXTURE_WRAP_T), GL_REPEAT);
+}
+
+TEST(TextureRenderers, MesasCpuRasterisersAreSoftware) {
+  for (const char* software : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 swrast",
+                               "Software Rasterizer"}) {
+    EXPECT_TRUE(GLTextureEngine::IsSoftwareRenderer(software)) << software;
+  }
+  for (const char* hardware : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", "Mesa Intel(R) UHD Graphics 620",
+                               "NVIDIA GeForce GTX 1080/PCIe/SSE2", ""}) {
+    EXPECT_FALSE(GLTextureEngine::IsSoftwareRenderer(hardware)) << hardware;
+  }
+  EXPECT_FALSE(GLTextureEngine::IsSoftwareRenderer(nullptr));
+}
+
+// The test machine draws with llvmpipe: the game's textures load uncompressed and without anisotropy.
+TEST_F(TextureTest, SoftwareRendererGetsPlainTexturesWithoutAnisotropy) {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!GLTextureEngine::IsSoftwareRenderer(renderer)) GTEST_SKIP() << "hardware renderer: " << renderer;
+  EXPECT_FALSE(Engine().UseCompression);
+  EXPECT_FALSE(Engine().UseAnisotropy);
+  EXPECT_THAT(LogLines(), Contains("KEX GL: Software renderer: textures uncompressed, no anisotropic filtering"));
+  Folder().WriteFile("p.jpg", JPEGBytes(TestPicture::Gradient(64, 32)));
+  KRTexture texture(nullptr);
+  texture.Load("p");
+  glBindTexture(GL_TEXTURE_2D, texture.Name);
+  EXPECT_EQ(LevelInteger(0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGB8);
+  GLfloat anisotropy = 0;
+  glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+  EXPECT_FLOAT_EQ(anisotropy, 1.0f);
 }
 
 TEST_F(TextureTest, SharedSourceBindsTheSharedTexture) {
