@@ -11,6 +11,9 @@ copy_run_folder
 table="$WORK_DIR/game/data/highscore.data"
 rm -f "$table"
 export SDL_AUDIODRIVER=dummy
+# No auto-repeat from the X server: on a busy machine a held Escape could repeat and leave the name
+# entry that it opened (the game repeats held keys itself where it wants them).
+xset r off
 
 # Menus, help screens and the table take input only 0.2 s after they open.
 wait_until_ready() {
