@@ -1,8 +1,8 @@
 // Draws the game scene on a hidden 640 x 480 window with the game's data and prints what one
 // frame costs on this GL driver: the main menu and a board in play, each with and without the
-// motion blur, and the board under each post-processing pass; once with the textures as the
-// texture engine makes them, once without compression and anisotropic filtering (both are done in
-// software by a software rasteriser).
+// motion blur, and the board under each post-processing pass; once with compressed textures and
+// anisotropic filtering (what the texture engine chooses on graphics hardware), once with plain
+// textures (its choice on a software rasteriser, which does both in software for every pixel).
 #include <GL/gl.h>
 #include <stdlib.h>
 
@@ -114,11 +114,12 @@ int main() {
   application->GL->StartUp(window, "View", false, 60, 32, 480, 640, 0, 0);
   application->Ini->Color = {1.0f, 1.0f, 1.0f};
   for (bool plainTextures : {false, true}) {
+    // Set for each group, whatever the texture engine chose for this renderer at start-up.
     GLTextureEngine& textures = *application->GL->TextureEngine;
     textures.UseCompression = textures.CompressionSupported && !plainTextures;
     textures.UseAnisotropy = textures.AnisotropySupported && !plainTextures;
-    std::printf("%s\n", plainTextures ? "textures without compression and anisotropy"
-                                      : "textures as the texture engine makes them");
+    std::printf("%s\n", plainTextures ? "plain textures (chosen on a software rasteriser)"
+                                      : "compressed textures, anisotropic filtering (chosen on graphics hardware)");
     MeasureScene(*application);
   }
   application->GL->DeleteAllRenderingContexts();
