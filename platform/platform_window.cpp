@@ -155,7 +155,7 @@ void PlatformWindow::Dispatch(const SDL_Event& event) {
       DispatchText(event.text.text);
       break;
     case SDL_KEYDOWN:
-      DispatchKeyDown(event.key.keysym.sym);
+      DispatchKeyDown(event.key.keysym.sym, event.key.repeat != 0);
       break;
     default:
       break;
@@ -171,18 +171,20 @@ void PlatformWindow::DispatchText(const char* utf8) {
   }
 }
 
-// Return, Backspace and Escape produce no text input but are typed characters of their own.
-void PlatformWindow::DispatchKeyDown(int32_t keyCode) {
+// Return, Backspace and Escape produce no text input but are typed characters of their own. A held
+// Backspace repeats like typed text; a held Return or Escape does not: each answers the name entry
+// once, and a repeat would answer the next player's entry as well, or leave it unanswered.
+void PlatformWindow::DispatchKeyDown(int32_t keyCode, bool repeated) {
   switch (keyCode) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      FormKeyPress(13);
+      if (!repeated) FormKeyPress(13);
       break;
     case SDLK_BACKSPACE:
       FormKeyPress(8);
       break;
     case SDLK_ESCAPE:
-      FormKeyPress(27);
+      if (!repeated) FormKeyPress(27);
       break;
     default:
       break;

@@ -76,7 +76,7 @@ class PlatformWindow {
  private:
   void Dispatch(const SDL_Event& event);
   void DispatchText(const char* utf8);
-  void DispatchKeyDown(int32_t keyCode);
+  void DispatchKeyDown(int32_t keyCode, bool repeated);
   void FireDueTimers();
   int MillisecondsToNextTimer() const;
 

@@ -40,11 +40,12 @@ class PlatformWindowTest : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
 
-  void PushKey(SDL_Keycode key) {
+  void PushKey(SDL_Keycode key, bool repeat = false) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.windowID = SDL_GetWindowID(window_.Handle());
     event.key.state = SDL_PRESSED;
+    event.key.repeat = repeat ? 1 : 0;
     event.key.keysym.sym = key;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
@@ -76,6 +77,18 @@ TEST_F(PlatformWindowTest, TypedTextBecomesLatin1CharactersAndOthersAreDropped) 
   PushKey(SDLK_F1);
   window_.ProcessMessages();
   EXPECT_EQ(window_.typed, (std::vector<uint8_t>{'a', 0xE9, 0xDF, '~', 13, 13, 8, 27}));
+}
+
+// A held Return would store player 1's name and then player 2's as well; a held Escape would leave the
+// entry after the one it left. Backspace keeps erasing while held.
+TEST_F(PlatformWindowTest, HeldReturnAndEscapeTypeOnceWhileBackspaceRepeats) {
+  for (SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE, SDLK_BACKSPACE}) {
+    PushKey(key);
+    PushKey(key, true);
+    PushKey(key, true);
+  }
+  window_.ProcessMessages();
+  EXPECT_EQ(window_.typed, (std::vector<uint8_t>{13, 13, 27, 8, 8, 8}));
 }
 
 TEST_F(PlatformWindowTest, CloseRequestsAskTheWindowAndOnlyAGrantedOneCloses) {
