@@ -34,6 +34,7 @@
 #include "engine/core/kex_timer.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_shaderengine.h"
+#include "engine/gl/gl_textureengine.h"
 #include "engine/gl/resource_shader.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D.h"
@@ -554,6 +555,10 @@ int main() {
 
     std::printf("start-up: %.0f ms from %s to the first presented frame\n", startUpSeconds * 1000.0,
                 launchNs > 0 ? "launch" : "entering main");
+    const GLTextureEngine& textures = *application->GL->TextureEngine;
+    std::printf("renderer: %s; textures %s, anisotropic filtering %s\n",
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                textures.UseCompression ? "compressed" : "uncompressed", textures.UseAnisotropy ? "on" : "off");
     if (!drawn) {
       std::printf("render bench: the game draws no scene here; nothing more measured\n");
     } else {
