@@ -1,7 +1,5 @@
 #include "game/app_particle_main.h"
 
-#include <iterator>
-
 #include "engine/math/kex_math.h"
 #include "engine/math/math_random.h"
 #include "engine/services/resource_list.h"
@@ -15,10 +13,20 @@
 namespace {
 float R(float lo, float hi) { return KMRandom::RandomFloat(lo, hi); }
 constexpr vec3 kNoColorChange = {0.0f, 0.0f, 0.0f};
-// Spelled out so that a shattering crystal builds no texture names.
-constexpr const char* kShardTextures[] = {"textures\\particles\\shard1", "textures\\particles\\shard2",
-                                          "textures\\particles\\shard3", "textures\\particles\\shard4",
-                                          "textures\\particles\\shard5"};
+
+// p moved by up to spread on each axis.
+vec2 Scattered(vec2 p, float spread) {
+  const float x = p.x + R(-spread, spread);
+  const float y = p.y + R(-spread, spread);
+  return {x, y};
+}
+
+// A direction drawn in [-1, 1) per axis (not normalised), times a speed drawn in [lo, hi).
+vec2 RandomVelocity(float lo, float hi) {
+  const float vx = R(-1.0f, 1.0f);
+  const float vy = R(-1.0f, 1.0f);
+  return KEXMath::Scale2({vx, vy}, R(lo, hi));
+}
 }  // namespace
 
 KAParticle::KAParticle(KAGame* game) : KEXObject(game, "Particle"), game_(game) {
@@ -65,7 +73,7 @@ void KAParticle::RemoveIfEmpty() {
 void KAParticle::RemovePart(KAPPart* part) { Parts->Delete(part); }
 
 KAPBallSparks::KAPBallSparks(KAGame* game) : KAParticle(game) {
-  SetTexture(game->BoardTexture("textures\\particles\\ballsparks"), 1.0f);
+  SetTexture(game->BoardTexture(kParticleTextureNames[0]), 1.0f);
   SetBlendMode(1);
 }
 
@@ -84,14 +92,13 @@ KAPCrystalShards::KAPCrystalShards(KAGame* game) : KAParticle(game) {
 }
 
 void KAPCrystalShards::Burst(vec2 p, int32_t image) {
-  const bool known = image >= 1 && image <= static_cast<int32_t>(std::size(kShardTextures));
-  Texture = known ? Game().BoardTexture(kShardTextures[image - 1]) : nullptr;
+  const bool known = image >= 1 && image < static_cast<int32_t>(kParticleTextureNames.size());
+  Texture = known ? Game().BoardTexture(kParticleTextureNames[image]) : nullptr;
   for (int i = 0; i < 9; ++i) {
-    const float x = p.x + R(-15.0f, 15.0f);
-    const float y = p.y + R(-15.0f, 15.0f);
+    const vec2 position = Scattered(p, 15.0f);
     const float scale = R(3.0f, 10.0f);
     const float rho = R(0.0f, 360.0f);
-    KAPPart* part = AddPart(0, {x, y}, scale, rho);
+    KAPPart* part = AddPart(0, position, scale, rho);
     part->SetAlpha(1.0f);
     const vec2 velocity = KEXMath::Scale2({KEXMath::SinDeg(rho), KEXMath::CosDeg(rho)}, R(10.0f, 60.0f));
     const float rotationSpeed = R(-400.0f, 400.0f);
@@ -111,15 +118,11 @@ KAPPowerUpAppears::KAPPowerUpAppears(KAGame* game) : KAParticle(game) {
 
 void KAPPowerUpAppears::Burst(vec2 p) {
   for (int i = 0; i < 26; ++i) {
-    const float x = p.x + R(-10.0f, 10.0f);
-    const float y = p.y + R(-10.0f, 10.0f);
+    const vec2 position = Scattered(p, 10.0f);
     const float scale = R(8.0f, 15.0f);
-    KAPPart* part = AddPart(0, {x, y}, scale, 180.0f);
+    KAPPart* part = AddPart(0, position, scale, 180.0f);
     part->SetAlpha(1.0f);
-    const float vx = R(-1.0f, 1.0f);
-    const float vy = R(-1.0f, 1.0f);
-    const vec2 velocity = KEXMath::Scale2({vx, vy}, R(30.0f, 60.0f));
-    part->SetMotion(velocity, kNoColorChange, 0.0f, -10.0f, 0.0f);
+    part->SetMotion(RandomVelocity(30.0f, 60.0f), kNoColorChange, 0.0f, -10.0f, 0.0f);
   }
 }
 
@@ -135,16 +138,12 @@ KAPFlowers::KAPFlowers(KAGame* game) : KAParticle(game) {
 
 void KAPFlowers::Burst(vec2 p) {
   for (int i = 0; i < 3; ++i) {
-    const float x = p.x + R(-8.0f, 8.0f);
-    const float y = p.y + R(-8.0f, 8.0f);
+    const vec2 position = Scattered(p, 8.0f);
     const float scale = R(1.0f, 2.0f);
     const float rotation = R(0.0f, 360.0f);
-    KAPPart* part = AddPart(0, {x, y}, scale, rotation);
+    KAPPart* part = AddPart(0, position, scale, rotation);
     part->SetAlpha(1.0f);
-    const float vx = R(-1.0f, 1.0f);
-    const float vy = R(-1.0f, 1.0f);
-    const vec2 velocity = KEXMath::Scale2({vx, vy}, R(4.0f, 15.0f));
-    part->SetMotion(velocity, kNoColorChange, 0.0f, 4.0f, -0.1f);
+    part->SetMotion(RandomVelocity(4.0f, 15.0f), kNoColorChange, 0.0f, 4.0f, -0.1f);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Particle emitters: sparks behind the ball, crystal shards, the power-up appearance and flowers.
+#include <array>
 #include <cstdint>
 
 #include "engine/core/kex_constant.h"
@@ -56,6 +57,11 @@ class KAParticle : public KEXObject {
  private:
   KAGame* game_;
 };
+
+// The particles' board textures in the board's loading order: the sparks, then shard images 1 to 5.
+inline constexpr std::array<const char*, 6> kParticleTextureNames = {
+    "textures\\particles\\ballsparks", "textures\\particles\\shard1", "textures\\particles\\shard2",
+    "textures\\particles\\shard3",     "textures\\particles\\shard4", "textures\\particles\\shard5"};
 
 class KAPBallSparks : public KAParticle {
  public:

@@ -110,20 +110,12 @@ void DrawHourglass(Canvas& canvas, double glow) {
 void DrawCrystalSymbol(Canvas& canvas, double glow) {
   const double gems[][3] = {{-0.34, 0.26, 0.32}, {0.36, 0.3, 0.28}, {0.0, -0.3, 0.4}};
   for (const auto& g : gems) {
-    NeonFill(
-        canvas,
-        [&](cairo_t* c) {
-          Unit(c, canvas);
-          Hexagon(c, g[0], g[1], g[2]);
-        },
-        Mix(kViolet, kNight, 0.55), glow, 0.4);
-    NeonStroke(
-        canvas,
-        [&](cairo_t* c) {
-          Unit(c, canvas);
-          Hexagon(c, g[0], g[1], g[2]);
-        },
-        kCyan, 0.08, glow, 0.9);
+    auto gem = [&](cairo_t* c) {
+      Unit(c, canvas);
+      Hexagon(c, g[0], g[1], g[2]);
+    };
+    NeonFill(canvas, gem, Mix(kViolet, kNight, 0.55), glow, 0.4);
+    NeonStroke(canvas, gem, kCyan, 0.08, glow, 0.9);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/kex_console.h"
@@ -102,9 +102,9 @@ void GLTextureEngine::ProbeAnisotropy() {
 
 bool GLTextureEngine::IsSoftwareRenderer(const char* renderer) {
   if (renderer == nullptr) return false;
-  const std::string name(renderer);
+  const std::string_view name(renderer);
   for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-    if (name.find(rasteriser) != std::string::npos) return true;
+    if (name.find(rasteriser) != std::string_view::npos) return true;
   }
   return false;
 }

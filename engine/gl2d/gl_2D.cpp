@@ -176,15 +176,17 @@ void GL_2DSystem::AnnounceInitialized() {
   Camera->AnnounceInitialized();
 }
 
-void GL_2DSystem::DrawCentredUnitQuad() {
+void GL_2DSystem::DrawCentredUnitQuad(bool upright) {
+  const float top = upright ? 1.0f : 0.0f;  // texture v at y = -1
+  const float bottom = 1.0f - top;
   glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
+  glTexCoord2f(0, top);
   glVertex2f(-1, -1);
-  glTexCoord2f(1, 0);
+  glTexCoord2f(1, top);
   glVertex2f(1, -1);
-  glTexCoord2f(1, 1);
+  glTexCoord2f(1, bottom);
   glVertex2f(1, 1);
-  glTexCoord2f(0, 1);
+  glTexCoord2f(0, bottom);
   glVertex2f(-1, 1);
   glEnd();
 }

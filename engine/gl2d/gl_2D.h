@@ -38,8 +38,9 @@ class GL_2DSystem : public KEXObject {
   void Begin2D();
   void End2D();
 
-  // A textured quad from (-1, -1) to (1, 1) in the current transform.
-  static void DrawCentredUnitQuad();
+  // A textured quad from (-1, -1) to (1, 1) in the current transform, texture row 0 at y = -1; upright
+  // puts it at y = 1, so that a picture stands upright on the y-down virtual screen.
+  static void DrawCentredUnitQuad(bool upright = false);
   static void InitFader(TFader& fader, int32_t startMode = 0);
   static float UpdateFader(TFader& fader);
   static bool FaderIsDown(const TFader& fader);

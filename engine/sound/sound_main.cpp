@@ -101,8 +101,9 @@ KRSound* KEXSound::FindSound(std::string_view name) {
   for (KRSound* sample : Samples) {
     if (sample->ResourceName() == name) return sample;
   }
-  if (AutoLoad && SoundFileExists(std::string(name))) return AddSound(std::string(name));
-  return nullptr;
+  if (!AutoLoad) return nullptr;
+  const std::string file(name);
+  return SoundFileExists(file) ? AddSound(file) : nullptr;
 }
 
 uint32_t KEXSound::Play(std::string_view name) { return PlaySample(FindSound(name), 1.0f, 1.0f); }

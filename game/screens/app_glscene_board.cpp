@@ -21,9 +21,6 @@
 namespace {
 const vec3 kWhite = {1.0f, 1.0f, 1.0f};
 const vec3 kBlack = {0.0f, 0.0f, 0.0f};
-constexpr const char* kParticleNames[6] = {
-    "textures\\particles\\ballsparks", "textures\\particles\\shard1", "textures\\particles\\shard2",
-    "textures\\particles\\shard3",     "textures\\particles\\shard4", "textures\\particles\\shard5"};
 constexpr int kColumns = 10;
 constexpr int kRows = 8;
 constexpr float kCellWidth = 84.0f;
@@ -70,7 +67,7 @@ KAGLSBoard::~KAGLSBoard() {
 void KAGLSBoard::LoadResources() {
   constexpr size_t kBeforeParticles = 10;  // paddle ... crystal
   for (size_t i = 0; i < kBeforeParticles; ++i) this->*kTextures[i].Field = new KRTexture(kTextures[i].Name, this);
-  for (size_t i = 0; i < ParticleTextures.size(); ++i) ParticleTextures[i] = new KRTexture(kParticleNames[i], this);
+  for (size_t i = 0; i < ParticleTextures.size(); ++i) ParticleTextures[i] = new KRTexture(kParticleTextureNames[i], this);
   for (size_t i = kBeforeParticles; i < kTextures.size(); ++i) {
     this->*kTextures[i].Field = new KRTexture(kTextures[i].Name, this);
   }
@@ -82,7 +79,7 @@ KRTexture* KAGLSBoard::TextureNamed(std::string_view name) const {
     if (name == slot.Name) return this->*slot.Field;
   }
   for (size_t i = 0; i < ParticleTextures.size(); ++i) {
-    if (name == kParticleNames[i]) return ParticleTextures[i];
+    if (name == kParticleTextureNames[i]) return ParticleTextures[i];
   }
   return nullptr;
 }
@@ -153,16 +150,7 @@ void KAGLSBoard::DrawBackground() {
     glScalef(0.7f * sprite.Size, 0.7f * sprite.Size, 1.0f);
     glRotatef(sprite.Angle, 0.0f, 0.0f, 1.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 0.7f * sprite.Alpha);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, 1);
-    glEnd();
+    GL_2DSystem::DrawCentredUnitQuad(true);
     glPopMatrix();
   }
   glMain->System2D->DrawQuad(6, kWhite, 0, 0, 640, 480, flowerTime > 0.0f ? 0.25f : 0.13f);

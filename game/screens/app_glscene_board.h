@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/kex_object.h"
+#include "game/app_particle_main.h"
 
 class KRTexture;
 class KAGLScene;
@@ -52,7 +53,7 @@ class KAGLSBoard : public KEXObject {
   KRTexture* Banana = nullptr;
   float BackgroundSpinStep = 0.0f;
   KRTexture* Crystal = nullptr;
-  std::array<KRTexture*, 6> ParticleTextures{};
+  std::array<KRTexture*, kParticleTextureNames.size()> ParticleTextures{};
   KRTexture* Icon = nullptr;
   KRTexture* IconChess = nullptr;
   KRTexture* IconFlower = nullptr;
