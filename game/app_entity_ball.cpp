@@ -12,6 +12,7 @@
 #include "game/app_entity_powerup.h"
 #include "game/app_entity_trail.h"
 #include "game/app_game_main.h"
+#include "game/app_game_state.h"
 #include "game/app_particle_main.h"
 
 namespace {
@@ -198,33 +199,34 @@ void KAEBall::CollidePaddles() {
 
 void KAEBall::Emit(float dt) {
   KAGame& game = Game();
-  if (game.FlowerActive()) {
+  const bool flowers = game.FlowerActive();
+  if (!flowers && Flowers) {
+    // The flower emitter lives on until its flowers have faded.
+    Flowers->Ball = nullptr;
+    Flowers = nullptr;
+  }
+  // The emission clock belongs to the simulation; the bursts themselves are only shown.
+  EmitTime += dt * kEmitRate;
+  int32_t bursts = 0;
+  while (EmitTime > kEmitInterval) {
+    EmitTime -= kEmitInterval;
+    ++bursts;
+  }
+  if (!game.ShowsEffects()) return;
+  if (flowers) {
     if (!Flowers) {
       Flowers = static_cast<KAPFlowers*>(game.CreateParticle(kParticleFlowers));
       Flowers->Ball = this;
       Flowers->Burst(Position);
     }
-    EmitTime += dt * kEmitRate;
-    while (EmitTime > kEmitInterval) {
-      EmitTime -= kEmitInterval;
-      Flowers->Burst(Position);
-    }
+    for (int32_t i = 0; i < bursts; ++i) Flowers->Burst(Position);
     return;
   }
   if (!Sparks) {
     Sparks = static_cast<KAPBallSparks*>(game.CreateParticle(kParticleBallSparks));
     Sparks->Ball = this;
   }
-  if (Flowers) {
-    // The flower emitter lives on until its flowers have faded.
-    Flowers->Ball = nullptr;
-    Flowers = nullptr;
-  }
-  EmitTime += dt * kEmitRate;
-  while (EmitTime > kEmitInterval) {
-    EmitTime -= kEmitInterval;
-    Sparks->Burst(Position, AngularSpeed);
-  }
+  for (int32_t i = 0; i < bursts; ++i) Sparks->Burst(Position, AngularSpeed);
 }
 
 void KAEBall::Impact(vec2 position, int32_t kind, float angle) {
@@ -272,4 +274,28 @@ void KAEBall::TestGoal() {
   // A ball that no paddle of the scorer touched last is an own goal of the other side.
   Game().ScoreGoal(scorer, scorer != LastHitter);
   Remove();
+}
+
+void KAEBall::SaveState(KAGStateBuffer& state) const {
+  KAEntity::SaveState(state);
+  state.PutFloat(Angle);
+  state.PutFloat(Speed);
+  state.PutFloat(SpeedUpTime);
+  state.PutFloat(AngularSpeed);
+  state.PutFloat(PreviousPosition.x);
+  state.PutFloat(PreviousPosition.y);
+  state.Put(LastHitter);
+  state.PutFloat(EmitTime);
+}
+
+void KAEBall::LoadState(KAGStateBuffer& state) {
+  KAEntity::LoadState(state);
+  Angle = state.GetFloat();
+  Speed = state.GetFloat();
+  SpeedUpTime = state.GetFloat();
+  AngularSpeed = state.GetFloat();
+  PreviousPosition.x = state.GetFloat();
+  PreviousPosition.y = state.GetFloat();
+  LastHitter = state.Get<int32_t>();
+  EmitTime = state.GetFloat();
 }

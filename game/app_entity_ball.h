@@ -25,6 +25,8 @@ class KAEBall : public KAEntity {
   void ClampSteepness(float limit);
 
   void Update() override;
+  void SaveState(KAGStateBuffer& state) const override;
+  void LoadState(KAGStateBuffer& state) override;
 
   float Angle = 90.0f;
   float Speed = 300.0f;

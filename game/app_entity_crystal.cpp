@@ -3,6 +3,7 @@
 #include "engine/math/kex_math.h"
 #include "engine/math/math_random.h"
 #include "game/app_game_main.h"
+#include "game/app_game_state.h"
 #include "game/app_particle_main.h"
 
 namespace {
@@ -78,6 +79,7 @@ void KAECrystal::SproutAt(vec2 offset) {
 }
 
 void KAECrystal::Shatter() {
+  if (!Game().ShowsEffects()) return;
   for (int32_t image = 1; image <= kShardImages; ++image) {
     auto* shards = static_cast<KAPCrystalShards*>(Game().CreateParticle(kParticleCrystalShards));
     shards->Burst(Position, image);
@@ -98,4 +100,26 @@ void KAECrystal::Draw() {
   Rotation = rotation;
   Size = size;
   Position = position;
+}
+
+void KAECrystal::SaveState(KAGStateBuffer& state) const {
+  KAEntity::SaveState(state);
+  state.PutFloat(GrowthRate);
+  state.PutFloat(MaxSize);
+  state.Put<uint8_t>(Grown);
+  state.PutFloat(SproutTime);
+  state.PutFloat(ParentDirection.x);
+  state.PutFloat(ParentDirection.y);
+  state.Put(Sprouts);
+}
+
+void KAECrystal::LoadState(KAGStateBuffer& state) {
+  KAEntity::LoadState(state);
+  GrowthRate = state.GetFloat();
+  MaxSize = state.GetFloat();
+  Grown = state.GetBool();
+  SproutTime = state.GetFloat();
+  ParentDirection.x = state.GetFloat();
+  ParentDirection.y = state.GetFloat();
+  Sprouts = state.Get<int32_t>();
 }

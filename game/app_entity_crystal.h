@@ -15,6 +15,8 @@ class KAECrystal : public KAEntity {
   // Drawn turned the other way, a fifth larger, and growing out of its parent while it sprouts.
   void Draw() override;
   float GetRadius() const override { return 0.8f * MaxSize; }
+  void SaveState(KAGStateBuffer& state) const override;
+  void LoadState(KAGStateBuffer& state) override;
 
   float GrowthRate = 0.0f;
   float MaxSize = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "game/app_entity_ball.h"
 #include "game/app_game_main.h"
+#include "game/app_game_state.h"
 
 KAEImpact::KAEImpact(KAGame* game) : KAEntity(game) { SetBlend(2, 1.0f); }
 
@@ -21,4 +22,20 @@ void KAEImpact::Update() {
   Alpha -= 3.0f * dt;
   Size += 20.0f * dt;
   if (Alpha <= 0.0f) Remove();
+}
+
+void KAEImpact::SaveState(KAGStateBuffer& state) const {
+  KAEntity::SaveState(state);
+  state.Put<uint8_t>(Concave);
+  state.Put(ImpactKind);
+}
+
+void KAEImpact::LoadState(KAGStateBuffer& state) {
+  KAEntity::LoadState(state);
+  Concave = state.GetBool();
+  const int32_t kind = state.Get<int32_t>();
+  if (kind != kImpactWall && kind != kImpactPaddle) state.Fail();
+  const float size = Size;  // the kind sets its own image size; the saved one is further on
+  SetImpactKind(kind);
+  Size = size;
 }

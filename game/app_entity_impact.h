@@ -10,6 +10,8 @@ class KAEImpact : public KAEntity {
   void SetImpactKind(int32_t kind);
   void SetConcave(bool concave) { Concave = concave; }
   void Update() override;
+  void SaveState(KAGStateBuffer& state) const override;
+  void LoadState(KAGStateBuffer& state) override;
 
   bool Concave = false;
   int32_t ImpactKind = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/math/kex_math.h"
 #include "game/app_game_main.h"
+#include "game/app_game_state.h"
 #include <GL/gl.h>
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
@@ -52,4 +53,28 @@ void KAEntity::Draw() {
   if (FlipY) glScalef(1.0f, -1.0f, 1.0f);
   GL_2DSystem::DrawCentredUnitQuad();
   glPopMatrix();
+}
+
+void KAEntity::SaveState(KAGStateBuffer& state) const {
+  state.PutFloat(Position.x);
+  state.PutFloat(Position.y);
+  state.PutFloat(Rotation);
+  state.PutFloat(Size);
+  state.Put<uint8_t>(FlipX);
+  state.Put<uint8_t>(FlipY);
+  state.Put(BlendMode);
+  state.PutFloat(Alpha);
+  state.Put<uint8_t>(Solid);
+}
+
+void KAEntity::LoadState(KAGStateBuffer& state) {
+  Position.x = state.GetFloat();
+  Position.y = state.GetFloat();
+  Rotation = state.GetFloat();
+  Size = state.GetFloat();
+  FlipX = state.GetBool();
+  FlipY = state.GetBool();
+  BlendMode = state.Get<int32_t>();
+  Alpha = state.GetFloat();
+  Solid = state.GetBool();
 }

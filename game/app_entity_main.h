@@ -6,6 +6,7 @@
 #include "engine/core/kex_object.h"
 
 class KAGame;
+class KAGStateBuffer;
 class KRTexture;
 
 // Entity kinds handed to KAGame::CreateEntity; any other number makes a plain KAEntity.
@@ -62,6 +63,9 @@ class KAEntity : public KEXObject {
   virtual void Draw();
   virtual float GetRadius() const { return Size; }
   virtual void Update() {}
+  // The simulated fields, for saved game states; the texture follows from the kind.
+  virtual void SaveState(KAGStateBuffer& state) const;
+  virtual void LoadState(KAGStateBuffer& state);
 
   KAGame& Game() const { return *game_; }
 

@@ -7,6 +7,7 @@
 #include "engine/math/math_random.h"
 #include "game/app_game_main.h"
 #include "game/app_game_player.h"
+#include "game/app_game_state.h"
 
 namespace {
 constexpr float kBound = 155.0f;           // farthest a paddle centre goes from the middle
@@ -75,6 +76,10 @@ void KAEPaddle::Slide(float dt) {
 void KAEPaddle::Steer() {
   const KAGame& game = Game();
   const float limit = game.Settings().MaxPaddleSpeed;
+  if (game.StepDriven) {
+    Move(limit * game.StepDrive(Player));
+    return;
+  }
   float speed = 0.0f;
   if (KeyboardEnabled()) {
     if (game.ActionDown("Up", Group())) speed = -1.0f;
@@ -110,7 +115,7 @@ void KAEPaddle::Follow() {
 
 void KAEPaddle::JoinCheck() {
   const KAGame& game = Game();
-  if (!KeyboardEnabled()) return;
+  if (!KeyboardEnabled() || game.StepDriven) return;
   if (game.ActionDown("Up", Group()) || game.ActionDown("Down", Group())) Record()->Join();
 }
 
@@ -131,4 +136,19 @@ KAGPlayer* KAEPaddle::Record() const { return Game().GetPlayer(Player); }
 void KAEPaddle::Draw() {
   FlipX = Game().ConcaveActive() ? Player != 2 : Player == 2;
   KAEntity::Draw();
+}
+
+void KAEPaddle::SaveState(KAGStateBuffer& state) const {
+  KAEntity::SaveState(state);
+  state.Put(Player);
+  state.PutFloat(FrameStartY);
+  state.PutFloat(SlideSpeed);
+}
+
+void KAEPaddle::LoadState(KAGStateBuffer& state) {
+  KAEntity::LoadState(state);
+  Player = state.Get<int32_t>();
+  if (Player != 1 && Player != 2) state.Fail();
+  FrameStartY = state.GetFloat();
+  SlideSpeed = state.GetFloat();
 }

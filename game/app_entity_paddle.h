@@ -14,6 +14,8 @@ class KAEPaddle : public KAEntity {
   void Update() override;
   // Mirrors the image while concave paddles are shown, then draws the square.
   void Draw() override;
+  void SaveState(KAGStateBuffer& state) const override;
+  void LoadState(KAGStateBuffer& state) override;
   // The paddle's vertical travel during its last update, per second.
   float FrameVelocity() const;
 

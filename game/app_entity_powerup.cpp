@@ -3,6 +3,7 @@
 #include "engine/math/math_random.h"
 #include "game/app_entity_crystal.h"
 #include "game/app_game_main.h"
+#include "game/app_game_state.h"
 #include "game/app_particle_main.h"
 #include <GL/gl.h>
 #include "engine/gl/gl_main.h"
@@ -21,7 +22,9 @@ KAEPowerUp::KAEPowerUp(KAGame* game) : KAEntity(game) {
   SetFlipY(true);
   Position.x = KMRandom::RandomFloat(-kAppearRange, kAppearRange);
   Position.y = KMRandom::RandomFloat(-kAppearRange, kAppearRange);
-  static_cast<KAPPowerUpAppears*>(game->CreateParticle(kParticlePowerUpAppears))->Burst(Position);
+  if (game->ShowsEffects()) {
+    static_cast<KAPPowerUpAppears*>(game->CreateParticle(kParticlePowerUpAppears))->Burst(Position);
+  }
 }
 
 int32_t KAEPowerUp::KindOfDraw(int32_t draw) {
@@ -79,4 +82,16 @@ void KAEPowerUp::Draw() {
   glScalef(1.0f + wobble, 1.0f - wobble, 1.0f);
   kexgl()->System2D->DrawSprite(FrameImage, 2, {1.0f, 1.0f, 1.0f}, 0.5f, 0, 0, 1.0f, 1.0f, 0.0f, 0.0f, 23.0f);
   glPopMatrix();
+}
+
+void KAEPowerUp::SaveState(KAGStateBuffer& state) const {
+  KAEntity::SaveState(state);
+  state.Put(PowerUpKind);
+}
+
+void KAEPowerUp::LoadState(KAGStateBuffer& state) {
+  KAEntity::LoadState(state);
+  const int32_t kind = state.Get<int32_t>();
+  if (kind < kPowerUpMosaic || kind > kPowerUpBomb) state.Fail();
+  SetKind(kind);
 }

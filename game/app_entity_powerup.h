@@ -27,6 +27,8 @@ class KAEPowerUp : public KAEntity {
 
   // The icon and a frame that wobbles with the state time.
   void Draw() override;
+  void SaveState(KAGStateBuffer& state) const override;
+  void LoadState(KAGStateBuffer& state) override;
 
   int32_t PowerUpKind = 0;
   // The frame image, looked up once; not owned.

@@ -5,6 +5,7 @@
 #include "engine/math/kex_math.h"
 #include "game/app_entity_ball.h"
 #include "game/app_game_main.h"
+#include "game/app_game_state.h"
 #include <GL/gl.h>
 #include "app/app_main.h"
 #include "engine/gl/gl_main.h"
@@ -14,6 +15,7 @@
 
 namespace {
 constexpr float kHalfWidth = 4.0f;
+constexpr int32_t kMostSegments = 65536;
 }  // namespace
 
 KAETrail::KAETrail(KAGame* game) : KAEntity(game) {}
@@ -58,4 +60,28 @@ void KAETrail::Draw() {
   }
   glEnd();
   stencil->Disable();
+}
+
+void KAETrail::SaveState(KAGStateBuffer& state) const {
+  KAEntity::SaveState(state);
+  state.Put(static_cast<int32_t>(Segments.size()));
+  for (const KAETElement& segment : Segments) {
+    for (const vec2& point : {segment.Point, segment.Left, segment.Right}) {
+      state.PutFloat(point.x);
+      state.PutFloat(point.y);
+    }
+    state.PutFloat(segment.Life);
+  }
+}
+
+void KAETrail::LoadState(KAGStateBuffer& state) {
+  KAEntity::LoadState(state);
+  Segments.resize(static_cast<size_t>(state.GetCount(kMostSegments)));
+  for (KAETElement& segment : Segments) {
+    for (vec2* point : {&segment.Point, &segment.Left, &segment.Right}) {
+      point->x = state.GetFloat();
+      point->y = state.GetFloat();
+    }
+    segment.Life = state.GetFloat();
+  }
 }

@@ -24,6 +24,8 @@ class KAETrail : public KAEntity {
   void Update() override;
   // One additive strip from the newest point to the oldest, each pixel lit once.
   void Draw() override;
+  void SaveState(KAGStateBuffer& state) const override;
+  void LoadState(KAGStateBuffer& state) override;
 
   // Kept in order from the oldest to the newest point.
   std::vector<KAETElement> Segments;

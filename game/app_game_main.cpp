@@ -9,6 +9,7 @@
 #include "engine/sound/resource_sound.h"
 #include "engine/sound/sound_main.h"
 #include "engine/input/input_joystick.h"
+#include "engine/math/math_random.h"
 #include "game/app_entity_ball.h"
 #include "game/app_entity_crystal.h"
 #include "game/app_entity_impact.h"
@@ -72,7 +73,8 @@ void KAGame::SetState(int32_t state) {
   if (state == kStateHelp || state == kStateHints) PreviousState = State;
   State = state;
   StateTime = 0.0f;
-  if (state == kStateMainMenu && View) View->FlashMenuFadeIn();
+  if (state != kStateMainMenu) return;
+  if (KAGameView* view = GetView()) view->FlashMenuFadeIn();
 }
 
 KAGPlayer* KAGame::GetPlayer(int32_t number) const {
@@ -148,6 +150,32 @@ void KAGame::UpdateFrame() {
   StartMusic();
 }
 
+void KAGame::NewSteppedGame(uint32_t seed) {
+  KMRandom::SetSeed(seed);
+  NewGame();
+  Player1->Join();
+  Player2->Join();
+  StepDriven = true;
+  StepTimeScale = 1.0f;
+  StepSeed = KMRandom::Seed();
+}
+
+void KAGame::StepMatch(const KAGStepInput& input) {
+  StepInput = input;
+  KEXTimer* timer = kex()->Timer;
+  KMRandom::SetSeed(StepSeed);
+  timer->SetTimeScale(StepTimeScale);
+  timer->SetFrameTime(kStepSeconds * StepTimeScale * timer->SpeedFactor);
+  UpdateFrame();
+  StepTimeScale = timer->TimeScale;
+  StepSeed = KMRandom::Seed();
+}
+
+float KAGame::StepDrive(int32_t player) const {
+  if (player != 1 && player != 2) return 0.0f;
+  return static_cast<float>(StepInput.Drive[player - 1]) / 127.0f;
+}
+
 void KAGame::RunBoard() {
   if (SlowMotionActive()) kex()->Timer->SetTimeScale(0.5f);  // takes effect from the next frame
   SchedulePowerUp();
@@ -185,6 +213,7 @@ void KAGame::UpdateEntities() {
 }
 
 void KAGame::UpdateParticles() {
+  if (!ShowsEffects()) return;  // particles are only shown; a rollback does not run them again
   for (int32_t i = LastParticle(); i >= 0; --i) {
     if (i > LastParticle()) continue;
     ParticleAt(i)->Update();
@@ -209,14 +238,15 @@ void KAGame::ServeBall() {
   auto* ball = static_cast<KAEBall*>(CreateEntity(kEntityBall));
   ball->SetAngle(ServeAngle);
   ball->SetSpeed(Settings().BallStartSpeed);
-  if (View) View->FlashNewBall();
+  if (KAGameView* view = GetView()) view->FlashNewBall();
   for (const TRing& ring : kServeRings) {
     static_cast<KAEWarp*>(CreateEntity(kEntityWarp))->SetRing(ring.Opacity, ring.Size);
   }
 }
 
 void KAGame::MatchControls() {
-  // Tested every frame, also while paused.
+  // Tested every frame, also while paused; an online match leaves them to its session.
+  if (StepDriven) return;
   if (ActionPressed("Pause", "Menu")) Paused = !Paused;
   if (ActionPressed("Quit", "Menu")) {
     MenuItem = kMenuQuit;
@@ -319,8 +349,9 @@ void KAGame::NewGame() {
 void KAGame::ScoreGoal(int32_t scorer, bool ownGoal) {
   if (KAGPlayer* player = GetPlayer(scorer)) player->AddPoint();
   SetState(kStateServe);
-  if (View) View->FlashScore(ownGoal ? 1 : 0);
-  if (KEXApp* application = app()) application->Counter += 1;
+  if (KAGameView* view = GetView()) view->FlashScore(ownGoal ? 1 : 0);
+  KEXApp* application = app();
+  if (application && ShowsEffects()) application->Counter += 1;  // a re-simulated goal was counted once
   ServeAngle = scorer == 1 ? 90.0f : 270.0f;  // towards the side that conceded
 }
 
@@ -396,6 +427,7 @@ KEXInput* KAGame::Input() const {
 }
 
 void KAGame::PlaySound(std::string_view name) const {
+  if (!ShowsEffects()) return;
   const KEXApp* application = app();
   if (application && application->Sound) application->Sound->Play(name);
 }

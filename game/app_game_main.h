@@ -50,6 +50,16 @@ class KAGameView {
   virtual void SetBackgroundSpin(float spin) = 0;
 };
 
+// One step of a match played on handed-in inputs (online play): each side's paddle drive, from
+// -127 (full speed up) to 127 (full speed down). Both machines simulate the same steps on the same
+// inputs, so the drive is a small integer rather than a float read from a device.
+struct KAGStepInput {
+  int8_t Drive[2] = {0, 0};
+};
+
+// Seconds of one step of such a match (before slow motion halves it).
+inline constexpr float kStepSeconds = 0.01f;
+
 class KAGame : public KEXObject {
  public:
   explicit KAGame(KEXObject* parent);
@@ -57,6 +67,14 @@ class KAGame : public KEXObject {
 
   void Start(bool action);
   void UpdateFrame();
+  // A new match of fixed steps from a seed, both sides human and steered by step inputs.
+  void NewSteppedGame(uint32_t seed);
+  // One fixed step of kStepSeconds (scaled by the match's time scale) on the given inputs.
+  void StepMatch(const KAGStepInput& input);
+  // The drive of a side's paddle in the current step, -1 ... 1.
+  float StepDrive(int32_t player) const;
+  // False while a rollback re-simulates steps already shown: no sounds, particles or flashes then.
+  bool ShowsEffects() const { return !Resimulating; }
   void KeyPress(uint8_t character);
 
   void SetState(int32_t state);
@@ -94,7 +112,8 @@ class KAGame : public KEXObject {
   float JoystickAxisY(int32_t index) const;
 
   void SetView(KAGameView* view) { View = view; }
-  KAGameView* GetView() const { return View; }
+  // The presentation, or none while effects are not shown.
+  KAGameView* GetView() const { return Resimulating ? nullptr : View; }
   KRTexture* BoardTexture(std::string_view name) const;
 
   KAGPlayer* Player1 = nullptr;
@@ -119,6 +138,18 @@ class KAGame : public KEXObject {
   KRList* Particles = nullptr;
   KAGHighScore* HighScores = nullptr;
   uint32_t Music = 0;
+  // Online play: the paddles of human sides follow StepInput, and the match controls (pause, help,
+  // quit) are left to the online session, which keeps both machines in the same state.
+  bool StepDriven = false;
+  KAGStepInput StepInput;
+  // The time scale and the random sequence are process-wide; a stepped match carries its own and
+  // lends them to the frame timer and the generator for each step, so that two matches can run in
+  // one process (tests) without mixing.
+  float StepTimeScale = 1.0f;
+  uint32_t StepSeed = 0;
+  bool Resimulating = false;
+  // A line the presentation shows over the board while it is set (the online session's news).
+  std::string Notice;
 
  private:
   void ClearGame();

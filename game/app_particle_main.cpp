@@ -11,7 +11,7 @@
 #include "engine/gl/gl_materialengine.h"
 
 namespace {
-float R(float lo, float hi) { return KMRandom::RandomFloat(lo, hi); }
+float R(float lo, float hi) { return KMRandom::CosmeticFloat(lo, hi); }
 constexpr vec3 kNoColorChange = {0.0f, 0.0f, 0.0f};
 
 // p moved by up to spread on each axis.

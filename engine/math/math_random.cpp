@@ -6,30 +6,40 @@
 
 namespace {
 uint32_t g_seed = 0;
+uint32_t g_cosmeticSeed = 0;
 constexpr uint32_t kSteps = 100000;
-}  // namespace
 
-KMRandom::KMRandom(KEXObject* parent) : KEXObject(parent, "KEX Engine Math Random") {
-  g_seed = static_cast<uint32_t>(platform::PerformanceCounter());
+uint32_t Next(uint32_t& seed, uint32_t n) {
+  seed = seed * 134775813u + 1u;
+  return static_cast<uint32_t>((static_cast<uint64_t>(seed) * n) >> 32);
 }
 
-void KMRandom::SetSeed(uint32_t seed) { g_seed = seed; }
-
-uint32_t KMRandom::Seed() { return g_seed; }
-
-uint32_t KMRandom::RandomInt0(uint32_t n) {
-  g_seed = g_seed * 134775813u + 1u;
-  return static_cast<uint32_t>((static_cast<uint64_t>(g_seed) * n) >> 32);
-}
-
-float KMRandom::RandomFloat(float min, float max) {
-  const uint32_t step = RandomInt0(kSteps);
+float FloatOf(uint32_t step, float min, float max) {
   const float value =
       static_cast<float>(min + static_cast<double>(step) * (static_cast<double>(max) - min) / kSteps);
   // Rounding to float must not reach the open end of the range.
   if (max > min && value >= max) return std::nextafter(max, min);
   return value;
 }
+}  // namespace
+
+KMRandom::KMRandom(KEXObject* parent) : KEXObject(parent, "KEX Engine Math Random") {
+  g_seed = static_cast<uint32_t>(platform::PerformanceCounter());
+  g_cosmeticSeed = g_seed;
+}
+
+void KMRandom::SetSeed(uint32_t seed) {
+  g_seed = seed;
+  g_cosmeticSeed = seed;
+}
+
+uint32_t KMRandom::Seed() { return g_seed; }
+
+uint32_t KMRandom::RandomInt0(uint32_t n) { return Next(g_seed, n); }
+
+float KMRandom::RandomFloat(float min, float max) { return FloatOf(RandomInt0(kSteps), min, max); }
+
+float KMRandom::CosmeticFloat(float min, float max) { return FloatOf(Next(g_cosmeticSeed, kSteps), min, max); }
 
 int32_t KMRandom::RandomInt(int32_t lo, int32_t hi) {
   const int64_t count = static_cast<int64_t>(hi) - lo + 1;

@@ -14,7 +14,12 @@ class KMRandom : public KEXObject {
   static int32_t RandomInt(int32_t lo, int32_t hi);
   static int32_t RandomSign();
   static vec3 RandomBlend(const vec3& a, const vec3& b);
-  // Fixes the sequence for tests and tools.
+  // Fixes both sequences (this one and the cosmetic one below) for tests, tools and online matches.
   static void SetSeed(uint32_t seed);
   static uint32_t Seed();
+
+  // A second generator, seeded the same way, for what is only shown (particles, flickering text,
+  // background sprites): drawing from it never moves the sequence above, so two machines that play
+  // the same inputs from the same seed stay alike whatever each one draws on its screen.
+  static float CosmeticFloat(float min, float max);
 };

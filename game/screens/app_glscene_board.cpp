@@ -93,13 +93,13 @@ void KAGLSBoard::BuildBackground() {
         const bool firstLayerCell = (j % 2) == (k % 2);
         if (firstLayerCell != (layer == 0)) continue;
         KAGLSBMonkey sprite;
-        sprite.X = static_cast<float>(j) * kCellWidth - 100.0f + KMRandom::RandomFloat(0.0f, kCellWidth);
-        sprite.Y = static_cast<float>(k) * kCellHeight - 100.0f + KMRandom::RandomFloat(0.0f, kCellHeight);
-        sprite.Angle = KMRandom::RandomFloat(0.0f, 360.0f);
-        sprite.Size = KMRandom::RandomFloat(70.0f, 100.0f);
-        sprite.Alpha = KMRandom::RandomFloat(0.7f, 1.0f);
-        sprite.VelocityX = KMRandom::RandomFloat(-100.0f, 100.0f);
-        sprite.VelocityY = KMRandom::RandomFloat(-100.0f, 100.0f);
+        sprite.X = static_cast<float>(j) * kCellWidth - 100.0f + KMRandom::CosmeticFloat(0.0f, kCellWidth);
+        sprite.Y = static_cast<float>(k) * kCellHeight - 100.0f + KMRandom::CosmeticFloat(0.0f, kCellHeight);
+        sprite.Angle = KMRandom::CosmeticFloat(0.0f, 360.0f);
+        sprite.Size = KMRandom::CosmeticFloat(70.0f, 100.0f);
+        sprite.Alpha = KMRandom::CosmeticFloat(0.7f, 1.0f);
+        sprite.VelocityX = KMRandom::CosmeticFloat(-100.0f, 100.0f);
+        sprite.VelocityY = KMRandom::CosmeticFloat(-100.0f, 100.0f);
         sprite.Texture = layer == 0 ? Monkey : Banana;
         BackgroundSprites.push_back(sprite);
       }

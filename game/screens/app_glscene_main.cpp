@@ -130,7 +130,7 @@ void KAGLScene::Render() {
 void KAGLScene::DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size) {
   GL_2DSystem& system2D = System2D();
   KRFont* font = system2D.Font->FindFont(kFontName);
-  const float g = KMRandom::RandomFloat(0.4f, 1.0f);
+  const float g = KMRandom::CosmeticFloat(0.4f, 1.0f);
   const vec3 halo = {g, g, g};
   if (font != nullptr) font->SetStyle(kFontAdditive);
   for (int i = -3; i <= 3; ++i) {

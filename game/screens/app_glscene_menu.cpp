@@ -24,7 +24,7 @@ KAGLSMenu::~KAGLSMenu() { delete Logo; }
 void KAGLSMenu::LoadResources() { Logo = new KRTexture("textures\\menu\\logo", this); }
 
 void KAGLSMenu::Render() {
-  kexgl()->System2D->DrawSprite(Logo, 2, {1.0f, 1.0f, 1.0f}, KMRandom::RandomFloat(0.7f, 1.0f), 0, 0, 1.0f, 1.0f,
+  kexgl()->System2D->DrawSprite(Logo, 2, {1.0f, 1.0f, 1.0f}, KMRandom::CosmeticFloat(0.7f, 1.0f), 0, 0, 1.0f, 1.0f,
                                 320.0f, 240.0f, 200.0f);
   for (int i = 0; i < 4; ++i) {
     Scene->DrawGlowText(kAlignLeft, kItems[i], kItemX, kFirstItemY + kItemSpacing * static_cast<float>(i), kTextSize);

@@ -1,0 +1,141 @@
+// Saved states and rollback: a match of fixed steps restored from a saved state, or simulated again
+// after late inputs, ends exactly where the same inputs played straight through end.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "game/app_entity_main.h"
+#include "game/app_game_main.h"
+#include "game/app_game_player.h"
+#include "game/app_game_rollback.h"
+#include "game/app_game_state.h"
+#include "tests/game/game_fixture.h"
+
+namespace karom_test {
+namespace {
+
+constexpr uint32_t kSeed = 24680;
+constexpr int32_t kMinute = 6000;  // steps
+
+// Seeded paddle drives of both sides: each holds a drive for a while, as players do.
+std::vector<KAGStepInput> SeededInputs(int32_t steps, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<KAGStepInput> inputs(static_cast<size_t>(steps));
+  int8_t drive[2] = {0, 0};
+  for (KAGStepInput& input : inputs) {
+    for (int side = 0; side < 2; ++side) {
+      if (random() % 25 == 0) drive[side] = static_cast<int8_t>(static_cast<int>(random() % 255) - 127);
+      input.Drive[side] = drive[side];
+    }
+  }
+  return inputs;
+}
+
+uint32_t ChecksumOf(const KAGame& game) {
+  KAGStateBuffer state;
+  SaveGameState(game, state);
+  return state.Checksum();
+}
+
+class RollbackTest : public GameTest {
+ protected:
+  std::unique_ptr<KAGame> SecondGame() { return std::make_unique<KAGame>(&App()); }
+};
+
+TEST_F(RollbackTest, ASavedStateGoesOnExactlyAsTheMatchDid) {
+  const auto inputs = SeededInputs(kMinute, 7);
+  Game().NewSteppedGame(kSeed);
+  KAGStateBuffer saved;
+  int32_t mostEntities = 0;
+  for (int32_t step = 0; step < kMinute; ++step) {
+    if (step == kMinute / 3) SaveGameState(Game(), saved);
+    Game().StepMatch(inputs[static_cast<size_t>(step)]);
+    mostEntities = std::max(mostEntities, Game().LastEntity() + 1);
+  }
+  const uint32_t end = ChecksumOf(Game());
+  EXPECT_GT(Game().Player1->Score + Game().Player2->Score, 0) << "a minute of play scores goals";
+  EXPECT_GT(mostEntities, 5) << "the minute saw more than paddles and a ball";
+
+  // The same game, rolled back; and a fresh game object that never played.
+  auto fresh = SecondGame();
+  for (KAGame* game : {&Game(), fresh.get()}) {
+    ASSERT_TRUE(LoadGameState(*game, saved));
+    game->StepDriven = true;
+    for (int32_t step = kMinute / 3; step < kMinute; ++step) game->StepMatch(inputs[static_cast<size_t>(step)]);
+    EXPECT_EQ(ChecksumOf(*game), end);
+  }
+}
+
+TEST_F(RollbackTest, LateInputsRolledBackGiveTheMatchOfKnownInputs) {
+  const auto inputs = SeededInputs(kMinute, 11);
+  auto straight = SecondGame();
+  straight->NewSteppedGame(kSeed);
+  for (const KAGStepInput& input : inputs) straight->StepMatch(input);
+
+  // Side 1 knows its own inputs at once; side 2's arrive 2 to 9 steps late and out of order.
+  Game().NewSteppedGame(kSeed);
+  KAGRollback rollback(Game(), 1);
+  rollback.Begin(0);
+  std::mt19937 random(3);
+  std::vector<int32_t> arrival(inputs.size());
+  for (size_t step = 0; step < inputs.size(); ++step) arrival[step] = static_cast<int32_t>(step + 2 + random() % 8);
+  size_t delivered = 0;
+  int32_t rollbacks = 0;
+  for (int32_t now = 0; rollback.NextStep() < kMinute; ++now) {
+    for (size_t step = delivered; step < inputs.size() && step < delivered + 16; ++step) {
+      if (arrival[step] == now) rollback.AddRemoteInput(static_cast<int32_t>(step), inputs[step].Drive[1]);
+    }
+    while (delivered < inputs.size() && arrival[delivered] <= now) ++delivered;
+    rollback.Settle();
+    rollbacks += rollback.LastResimulated() > 0;
+    rollback.SetLocalInput(rollback.NextStep(), inputs[static_cast<size_t>(rollback.NextStep())].Drive[0]);
+    if (rollback.CanAdvance()) rollback.Advance();
+  }
+  for (int32_t step = 0; step < kMinute; ++step) rollback.AddRemoteInput(step, inputs[static_cast<size_t>(step)].Drive[1]);
+  rollback.Settle();
+
+  EXPECT_EQ(ChecksumOf(Game()), ChecksumOf(*straight));
+  EXPECT_EQ(Game().Player1->Score, straight->Player1->Score);
+  EXPECT_EQ(Game().Player2->Score, straight->Player2->Score);
+  EXPECT_GT(rollbacks, 100) << "the late inputs did differ from their predictions";
+  EXPECT_LE(rollback.MostResimulated(), KAGRollback::kMostPrediction);
+}
+
+TEST_F(RollbackTest, BytesThatAreNoStateLeaveTheGameAsItWas) {
+  Game().NewSteppedGame(kSeed);
+  KAGRollback rollback(Game(), 2);
+  rollback.Begin(0);
+  for (int32_t step = 0; step < 300; ++step) {
+    rollback.SetLocalInput(step, 40);
+    rollback.AddRemoteInput(step, -40);
+    rollback.Advance();
+  }
+  const uint32_t before = ChecksumOf(Game());
+  KAGStateBuffer good;
+  SaveGameState(Game(), good);
+  std::vector<uint8_t> bytes(good.Data(), good.Data() + good.Size());
+
+  std::vector<std::vector<uint8_t>> bad = {
+      {},
+      {1, 2, 3},
+      std::vector<uint8_t>(bytes.begin(), bytes.end() - 3),  // cut short
+  };
+  auto withFloat = bytes;
+  const float infinite = std::numeric_limits<float>::infinity();
+  std::memcpy(withFloat.data() + 8, &infinite, sizeof infinite);  // the state time
+  bad.push_back(withFloat);
+  auto longer = bytes;
+  longer.push_back(0);
+  bad.push_back(longer);
+  for (const auto& candidate : bad) {
+    EXPECT_FALSE(rollback.Resync(250, candidate.data(), candidate.size())) << candidate.size() << " bytes";
+    EXPECT_EQ(ChecksumOf(Game()), before);
+  }
+  EXPECT_TRUE(rollback.Resync(300, bytes.data(), bytes.size()));
+  EXPECT_EQ(ChecksumOf(Game()), before);
+}
+
+}  // namespace
+}  // namespace karom_test
