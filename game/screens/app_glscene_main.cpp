@@ -119,6 +119,7 @@ void KAGLScene::Render() {
       default:
         break;
     }
+    if (!game->Notice.empty()) DrawNotice(game->Notice);
   }
   Flash->Render();
   DrawTint();
@@ -198,6 +199,10 @@ void KAGLScene::DrawHud() {
 }
 
 void KAGLScene::DrawPaused() { System2D().DrawText(kFontName, kAlignCentre, 320, 240, kWhite, 1.0f, 3.0f, "Game Paused"); }
+
+void KAGLScene::DrawNotice(const std::string& text) {
+  System2D().DrawText(kFontName, kAlignCentre, 320, 200, kWhite, 1.0f, 1.5f, text);
+}
 
 void KAGLScene::DrawTint() { System2D().Screen->DrawFullScreen(app()->Ini->Color, 1.0f); }
 

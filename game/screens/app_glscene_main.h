@@ -42,6 +42,8 @@ class KAGLScene : public GLScene, public KAGameView {
   void DrawScreenQuad();
   void DrawHud();
   void DrawPaused();
+  // The online session's news (waiting, lost connection ...), over whatever screen is shown.
+  void DrawNotice(const std::string& text);
   void DrawTint();
 
   KRTexture* BoardTexture(std::string_view name) override;

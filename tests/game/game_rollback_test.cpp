@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -12,26 +14,13 @@
 #include "game/app_game_rollback.h"
 #include "game/app_game_state.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/step_inputs.h"
 
 namespace karom_test {
 namespace {
 
 constexpr uint32_t kSeed = 24680;
 constexpr int32_t kMinute = 6000;  // steps
-
-// Seeded paddle drives of both sides: each holds a drive for a while, as players do.
-std::vector<KAGStepInput> SeededInputs(int32_t steps, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<KAGStepInput> inputs(static_cast<size_t>(steps));
-  int8_t drive[2] = {0, 0};
-  for (KAGStepInput& input : inputs) {
-    for (int side = 0; side < 2; ++side) {
-      if (random() % 25 == 0) drive[side] = static_cast<int8_t>(static_cast<int>(random() % 255) - 127);
-      input.Drive[side] = drive[side];
-    }
-  }
-  return inputs;
-}
 
 uint32_t ChecksumOf(const KAGame& game) {
   KAGStateBuffer state;

@@ -1,0 +1,231 @@
+// Online play: two game instances in this one process, each with its own session, over ENet on the
+// loopback, through a relay that delays, loses, duplicates and reorders datagrams.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "game/app_game_main.h"
+#include "game/app_game_player.h"
+#include "game/app_game_rollback.h"
+#include "game/app_game_state.h"
+#include "game/app_net_protocol.h"
+#include "game/app_net_session.h"
+#include "net/net_link.h"
+#include "tests/game/game_fixture.h"
+#include "tests/game/net_relay.h"
+#include "tests/game/step_inputs.h"
+
+namespace karom_test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+constexpr int32_t kMinute = 6000;  // steps
+
+struct TDriver {
+  const std::vector<KAGStepInput>* Inputs;
+  int Side;
+};
+
+int8_t DriveOf(int32_t step, void* context) {
+  const auto* driver = static_cast<const TDriver*>(context);
+  const auto& inputs = *driver->Inputs;
+  return step < static_cast<int32_t>(inputs.size()) ? inputs[static_cast<size_t>(step)].Drive[driver->Side] : 0;
+}
+
+// A host and a joiner, each with its own game, in this process.
+class NetSessionTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    hostGame_ = std::make_unique<KAGame>(&App());
+    joinGame_ = std::make_unique<KAGame>(&App());
+    host_ = std::make_unique<KANetSession>(&App(), *hostGame_);
+    join_ = std::make_unique<KANetSession>(&App(), *joinGame_);
+  }
+  void TearDown() override {
+    join_.reset();
+    host_.reset();
+    joinGame_.reset();
+    hostGame_.reset();
+    GameTest::TearDown();
+  }
+
+  // Passes of both frame loops until the condition holds or the time is up.
+  template <class Condition>
+  bool RunUntil(Condition done, double seconds, UdpRelay* relay = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (relay) relay->Pump();
+      host_->UpdateFrame();
+      if (relay) relay->Pump();
+      join_->UpdateFrame();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  bool BothPlaying() const {
+    return host_->Phase() == KANetSession::kPlaying && join_->Phase() == KANetSession::kPlaying;
+  }
+  static uint32_t FinalChecksum(const KANetSession& session, int32_t step) {
+    const KAGStateBuffer* state = session.Rollback()->FinalState(step);
+    return state ? state->Checksum() : 0;
+  }
+
+  std::unique_ptr<KAGame> hostGame_;
+  std::unique_ptr<KAGame> joinGame_;
+  std::unique_ptr<KANetSession> host_;
+  std::unique_ptr<KANetSession> join_;
+};
+
+TEST_F(NetSessionTest, AMinuteThroughABadNetworkEndsAlikeOnBothSidesAndOffline) {
+  const auto inputs = SeededInputs(kMinute, 19);
+  TDriver hostDriver{&inputs, 0}, joinDriver{&inputs, 1};
+  host_->SetDriveSource(DriveOf, &hostDriver);
+  join_->SetDriveSource(DriveOf, &joinDriver);
+
+  host_->Host(0);
+  KAGStateBuffer start;
+  SaveGameState(*hostGame_, start);
+  UdpRelay relay(host_->LocalPort(), 5);
+  relay.SetFaults({50, 8, 0.05, 0.02});  // 100 ms round trip and more, 5 % loss, 2 % twice, reordered
+  join_->Join("127.0.0.1", relay.Port());
+  ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 15.0, &relay)) << "the two sides never met";
+  EXPECT_EQ(host_->InputDelay(), 3) << "the delay follows the round trip";
+
+  uint32_t hostSum = 0, joinSum = 0;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        if (!hostSum) hostSum = FinalChecksum(*host_, kMinute);
+        if (!joinSum) joinSum = FinalChecksum(*join_, kMinute);
+        return hostSum && joinSum;
+      },
+      120.0, &relay));
+  EXPECT_EQ(hostSum, joinSum);
+  EXPECT_EQ(host_->Resyncs(), 0);
+  EXPECT_EQ(join_->Resyncs(), 0);
+  EXPECT_EQ(host_->MalformedPackets() + join_->MalformedPackets(), 0);
+  EXPECT_GT(relay.Dropped(), 100);
+  EXPECT_EQ(hostGame_->Player1->Score, joinGame_->Player1->Score);
+  EXPECT_EQ(hostGame_->Player2->Score, joinGame_->Player2->Score);
+  // The target: rollbacks of at most 8 steps.
+  EXPECT_LE(host_->Rollback()->MostResimulated(), 8);
+  EXPECT_LE(join_->Rollback()->MostResimulated(), 8);
+  RecordProperty("most_resimulated_host", host_->Rollback()->MostResimulated());
+  RecordProperty("most_resimulated_join", join_->Rollback()->MostResimulated());
+
+  // The same inputs played offline, from the same start, come to the same state.
+  KAGame offline(&App());
+  ASSERT_TRUE(LoadGameState(offline, start));
+  offline.StepDriven = true;
+  for (int32_t step = 0; step < kMinute; ++step) {
+    KAGStepInput input = inputs[static_cast<size_t>(step)];
+    if (step < host_->InputDelay()) input.Drive[0] = 0;
+    if (step < join_->InputDelay()) input.Drive[1] = 0;
+    offline.StepMatch(input);
+  }
+  KAGStateBuffer end;
+  SaveGameState(offline, end);
+  EXPECT_EQ(end.Checksum(), hostSum);
+  EXPECT_GT(offline.Player1->Score + offline.Player2->Score, 0);
+}
+
+TEST_F(NetSessionTest, ASideThatWentItsOwnWayTakesTheHostsState) {
+  host_->Host(0);
+  join_->Join("127.0.0.1", host_->LocalPort());
+  ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 10.0));
+  ASSERT_TRUE(RunUntil([&] { return join_->Rollback()->NextStep() > 150; }, 10.0));
+  joinGame_->Player1->Score += 5;  // as if the joiner's machine had counted a goal of its own
+  ASSERT_TRUE(RunUntil([&] { return host_->Resyncs() > 0 && join_->Resyncs() > 0; }, 10.0));
+  EXPECT_EQ(joinGame_->Player1->Score, hostGame_->Player1->Score);
+  EXPECT_THAT(LogLines(), Contains(HasSubstr("Online: the match states differ at step")));
+  EXPECT_THAT(LogLines(), Contains(HasSubstr("Online: the host's state of step")));
+  // From then on the checksums agree again.
+  const int32_t resyncs = host_->Resyncs();
+  const int32_t later = (host_->Rollback()->NextStep() / 100 + 3) * 100;
+  ASSERT_TRUE(RunUntil([&] { return host_->Rollback()->LatestFinalStep() > later; }, 10.0));
+  EXPECT_EQ(host_->Resyncs(), resyncs);
+}
+
+TEST_F(NetSessionTest, ADroppedLinkPausesComesBackAndAfterTheGraceGoesToTheComputer) {
+  host_->Host(0);
+  UdpRelay relay(host_->LocalPort(), 9);
+  join_->Join("127.0.0.1", relay.Port());
+  ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 10.0, &relay));
+  ASSERT_TRUE(RunUntil([&] { return host_->Rollback()->NextStep() > 100; }, 10.0, &relay));
+
+  relay.SetCut(true);
+  ASSERT_TRUE(RunUntil([&] { return host_->Phase() == KANetSession::kLost && join_->Phase() == KANetSession::kLost; },
+                       10.0, &relay));
+  const int32_t pausedAt = host_->Rollback()->NextStep();
+  EXPECT_THAT(hostGame_->Notice, HasSubstr("Connection lost: waiting for the other player"));
+  RunUntil([] { return false; }, 1.0, &relay);
+  EXPECT_EQ(host_->Rollback()->NextStep(), pausedAt) << "the match stands still while the link is down";
+
+  relay.SetCut(false);
+  ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 10.0, &relay)) << "the joiner came back";
+  ASSERT_TRUE(RunUntil([&] { return host_->Rollback()->NextStep() > pausedAt + 100; }, 10.0, &relay));
+  EXPECT_EQ(hostGame_->Player2->Control, kControlHuman);
+
+  relay.SetCut(true);
+  ASSERT_TRUE(RunUntil([&] { return host_->Phase() == KANetSession::kEnded; }, 25.0, &relay));
+  EXPECT_EQ(hostGame_->Player2->Control, kControlComputer) << "the computer plays the side that did not come back";
+  EXPECT_EQ(hostGame_->Player1->Control, kControlHuman);
+  EXPECT_FALSE(hostGame_->StepDriven);
+  EXPECT_THAT(LogLines(), Contains("Online: the connection is lost; waiting up to 15 s for the other player"));
+}
+
+// A caller that is no Karom of this version: malformed packets are dropped and counted, and an
+// other version is turned away with its reason.
+class RawCaller : public NetLinkListener {
+ public:
+  void LinkConnected() override { connected = true; }
+  void LinkDisconnected() override { disconnected = true; }
+  void LinkReceived(const uint8_t* data, size_t size) override {
+    KANetMessage message;
+    if (ReadNetMessage(data, size, message) && message.Kind == kNetRefuse) refusal = message.Reason;
+  }
+  bool connected = false;
+  bool disconnected = false;
+  int refusal = 0;
+};
+
+TEST_F(NetSessionTest, MalformedPacketsAreCountedAndAnotherVersionIsTurnedAway) {
+  host_->Host(0);
+  NetLink caller;
+  RawCaller listener;
+  std::string error;
+  ASSERT_TRUE(caller.Connect("127.0.0.1", host_->LocalPort(), error)) << error;
+  auto pump = [&] {
+    caller.Service(listener);
+    return false;
+  };
+  ASSERT_TRUE(RunUntil([&] { pump(); return listener.connected; }, 5.0));
+
+  const std::vector<std::vector<uint8_t>> garbage = {
+      {}, {'K'}, {'K', 'R'}, {'X', 'Y', kNetHello}, {'K', 'R', 99}, {'K', 'R', kNetInputs, 1, 2, 3},
+      {'K', 'R', kNetLeave, 0}};
+  for (const auto& packet : garbage) caller.Send(packet.data(), packet.size(), true);
+  caller.Flush();
+  ASSERT_TRUE(RunUntil([&] { pump(); return host_->MalformedPackets() == static_cast<int32_t>(garbage.size()); }, 5.0));
+  EXPECT_EQ(host_->Phase(), KANetSession::kHandshake);
+
+  KANetWriter writer;
+  writer.Hello(kNetProtocol + 1, "9.9.9.9", 0);
+  caller.Send(writer.Data(), writer.Size(), true);
+  caller.Flush();
+  ASSERT_TRUE(RunUntil([&] { pump(); return listener.refusal != 0; }, 5.0));
+  EXPECT_EQ(listener.refusal, kRefuseVersion);
+  EXPECT_THAT(LogLines(), Contains("Online: a player with Karom 9.9.9.9 (protocol 2) was turned away; this is Karom "
+                                   "1.0.0.0 (protocol 1)"));
+  EXPECT_EQ(host_->Phase(), KANetSession::kWaiting) << "the host waits for the next caller";
+}
+
+}  // namespace
+}  // namespace karom_test
