@@ -14,6 +14,8 @@
 #include "engine/services/kex_convert.h"
 #include "engine/sound/sound_main.h"
 #include "game/app_game_main.h"
+#include "game/app_net_protocol.h"
+#include "game/app_net_session.h"
 #include "game/app_particle_main.h"
 #include "game/screens/app_glscene_main.h"
 #include "platform/platform_process.h"
@@ -71,6 +73,7 @@ void KEXApp::StartUp() {
     Scene->Initialize();
   }
   Game->Start(ActionMode);
+  StartOnline();
 
   if (frameTimer != nullptr) frameTimer->SetEnabled(true);
 }
@@ -81,6 +84,11 @@ void KEXApp::ReadCommandLine(const std::vector<std::string>& arguments) {
     kex()->Console->AddLine("Command line argument: " + argument);
     const bool hasNext = i + 1 < arguments.size();
     if (argument == "-action") ActionMode = true;
+    if (argument == "--host") {
+      const int64_t port = hasNext ? KEXConvert::TextToInt(arguments[i + 1]) : -1;
+      HostPort = port >= 1 && port <= 65535 ? static_cast<int32_t>(port) : kNetDefaultPort;
+    }
+    if (argument == "--join" && hasNext) JoinAddress = arguments[i + 1];
     // The value after "rx" or "ry" is examined as an argument of its own in the next round.
     if (argument == "rx" && hasNext) {
       Ini->Width = SizeArgument(arguments[i + 1]);
@@ -127,7 +135,7 @@ void KEXApp::Run() {
   do {
     kex()->Step();
     Input->Poll();
-    Game->UpdateFrame();
+    UpdateGame();
     Sound->Update();
     GL->Render();
     if (Input->IsDown("Immediate Quit")) Quit = true;
@@ -135,6 +143,32 @@ void KEXApp::Run() {
   } while (!Quit);
   LoopEnded = true;
   if (MainWindow != nullptr) MainWindow->Close();
+}
+
+void KEXApp::UpdateGame() {
+  if (Online != nullptr) {
+    Online->UpdateFrame();
+  } else {
+    Game->UpdateFrame();
+  }
+}
+
+void KEXApp::StartOnline() {
+  if (HostPort < 0 && JoinAddress.empty()) return;
+  delete Online;
+  Online = new KANetSession(this, *Game);
+  std::string host;
+  uint16_t port = kNetDefaultPort;
+  if (HostPort >= 0) {
+    Online->Host(static_cast<uint16_t>(HostPort));
+  } else if (KANetSession::ParseAddress(JoinAddress, host, port)) {
+    Online->Join(host, port);
+  } else {
+    kex()->Console->AddLine("Online: \"" + JoinAddress + "\" is no address to join (HOST or HOST:PORT)");
+    Game->Notice = "No address to join: " + JoinAddress;
+  }
+  HostPort = -1;
+  JoinAddress.clear();
 }
 
 void KEXApp::WatchSoak() {
@@ -177,6 +211,8 @@ void KEXApp::ShutDown() {
   console->AddBlank();
   console->AddSeparator();
   console->AddLine("Application Layer: Shut down...");
+  delete Online;  // tells the other side, while the game still stands
+  Online = nullptr;
   delete Scene;
   Scene = nullptr;
   delete Ini;

@@ -13,6 +13,7 @@ class KEXGL;
 class KAIni;
 class KAGLScene;
 class KAGame;
+class KANetSession;
 
 class KEXApp : public KEXObject {
  public:
@@ -29,7 +30,8 @@ class KEXApp : public KEXObject {
   void KeyPress(uint8_t character);
   void ShutDown();
 
-  // Logs every argument (argument 0 is the program path) and applies "-action", "rx" and "ry".
+  // Logs every argument (argument 0 is the program path) and applies "-action", "rx" and "ry", and
+  // "--host [PORT]" and "--join HOST[:PORT]" of online play.
   void ReadCommandLine(const std::vector<std::string>& arguments);
   // The main window's close query: only the close that Run issues after its loop has ended is
   // granted; any other request sets Quit, so nothing is destroyed under a running pass.
@@ -47,10 +49,19 @@ class KEXApp : public KEXObject {
   KAIni* Ini = nullptr;
   KAGLScene* Scene = nullptr;
   KAGame* Game = nullptr;
+  // The online match, once one is hosted or joined.
+  KANetSession* Online = nullptr;
+  // From the command line: host on this port (-1: do not host), or join this address.
+  int32_t HostPort = -1;
+  std::string JoinAddress;
 
  private:
   void PlaceWindow();
   void BindActions();
+  // One game update of the frame loop: the online session's while there is one, else the game's.
+  void UpdateGame();
+  // Hosts or joins as the command line or the game's online screen asks.
+  void StartOnline();
   // Soak runs: KAROM_RUN_SECONDS (seconds of game time, usually with KAROM_FRAME_TIME) ends the loop
   // after that long; the numbers of entities, emitters and particles go to standard error once a
   // minute of game time, their peaks at the end.

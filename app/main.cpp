@@ -55,18 +55,20 @@ class TFormMain : public PlatformWindow {
 namespace {
 void PrintHelp() {
   std::printf(
-      "Usage: karom [-action] [rx WIDTH ry HEIGHT]\n"
+      "Usage: karom [-action] [rx WIDTH ry HEIGHT] [--host [PORT] | --join HOST[:PORT]]\n"
       "%s, a two-player arcade ball game.\n"
       "\n"
-      "  -action      start a match at once, without the main menu\n"
-      "  rx WIDTH     full screen, WIDTH pixels wide\n"
-      "  ry HEIGHT    full screen, HEIGHT pixels high\n"
-      "  --help       show this help and exit\n"
-      "  --version    show the version and exit\n"
+      "  -action             start a match at once, without the main menu\n"
+      "  rx WIDTH            full screen, WIDTH pixels wide\n"
+      "  ry HEIGHT           full screen, HEIGHT pixels high\n"
+      "  --host [PORT]       host an online match on UDP port PORT (24680 when left out)\n"
+      "  --join HOST[:PORT]  join the online match hosted at HOST, a name or an address\n"
+      "  --help              show this help and exit\n"
+      "  --version           show the version and exit\n"
       "\n"
       "Keys: cursor keys and Return in the menus; player 1 steers with W/S and player 2 with cursor\n"
       "up/down (as karom.ini ships); P pauses, F1 help, F5 power-up hints, Escape ends the match,\n"
-      "F10 quits.\n"
+      "F10 quits. Online, either player's keys steer your own paddle (the host plays left).\n"
       "Settings are read from karom.ini beside the program. log.txt and data/highscore.data are\n"
       "written beside the program too, or, when its folder is not writable, to\n"
       "$XDG_STATE_HOME/karom/log.txt and $XDG_DATA_HOME/karom/highscore.data.\n",

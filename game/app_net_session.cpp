@@ -20,6 +20,7 @@ constexpr int64_t kConnectMs = 10000;      // a host that has not answered by th
 constexpr int64_t kRetryMs = 2000;
 constexpr int64_t kNoticeMs = 5000;
 constexpr int32_t kMalformedLogEvery = 100;
+constexpr uint32_t kDelayMarginMs = 10;
 
 int64_t Now() { return platform::ClockMilliseconds(); }
 
@@ -115,6 +116,7 @@ void KANetSession::BeginMatch(int32_t step) {
   remoteStep_ = step;
   remoteStepAt_ = now;
   remoteAck_ = step - 1;
+  nextDelayCheckMs_ = now + 1000;
   nextCheck_ = (step / kChecksumSteps + 1) * kChecksumSteps;
   ownSums_.fill(TSum{});
   theirSums_.fill(TSum{});
@@ -217,8 +219,20 @@ void KANetSession::RunSteps(int64_t now) {
 
 void KANetSession::KeepPace(int64_t now) {
   // The side that runs ahead of the other slows down by a millisecond a frame until they meet.
-  const int64_t theirs = remoteStep_ + (now - remoteStepAt_ + link_.RoundTripMs() / 2) / kStepMs;
+  const uint32_t roundTrip = link_.RoundTripMs();
+  const int64_t theirs = remoteStep_ + (now - remoteStepAt_ + roundTrip / 2) / kStepMs;
   if (rollback_->NextStep() > theirs + 1) startMs_ += 1;
+  if (now < nextDelayCheckMs_) return;
+  // The round trip measured at the start is rough; the delay follows it once a second, and comes
+  // down only with some room, so that it does not flicker at a boundary.
+  nextDelayCheckMs_ = now + 1000;
+  const int32_t up = DelayFor(roundTrip);
+  const int32_t down = DelayFor(roundTrip + kDelayMarginMs);
+  const int32_t delay = up > delay_ ? up : (down < delay_ ? down : delay_);
+  if (delay == delay_) return;
+  delay_ = delay;
+  KEXConsole::Log("Online: input delay now " + std::to_string(delay_) + " steps (round trip " +
+                  std::to_string(roundTrip) + " ms)");
 }
 
 void KANetSession::SendInputs() {
@@ -243,6 +257,7 @@ void KANetSession::TakeChecksums() {
     } else {
       writer_.Checksum(step, state->Checksum());
       SendReliable();
+      ++checks_;
     }
   }
 }
@@ -256,6 +271,7 @@ void KANetSession::CompareChecksums(int32_t step) {
   char sums[40];
   std::snprintf(sums, sizeof sums, "%08x here, %08x there", own.Sum, theirs.Sum);
   own.Step = theirs.Step = -1;
+  ++checks_;
   if (!differ) return;
   const int32_t from = rollback_->LatestFinalStep();
   const KAGStateBuffer* state = rollback_->FinalState(from);
@@ -297,6 +313,7 @@ void KANetSession::Leave() {
   phase_ = kEnded;
   game_.StepDriven = false;
   KEXConsole::Log("Online: left the match");
+  if (inMatch) LogSummary();
   SetNotice("");
   if (!inMatch) {
     game_.SetState(kStateMainMenu);
@@ -314,7 +331,14 @@ void KANetSession::HandOver(const std::string& why) {
   link_.Close();
   phase_ = kEnded;
   KEXConsole::Log("Online: " + why);
+  LogSummary();
   SetNotice(why, kNoticeMs);
+}
+
+void KANetSession::LogSummary() {
+  KEXConsole::Log("Online: the match ended at step " + std::to_string(rollback_->NextStep()) + "; " +
+                  std::to_string(checks_) + " checksums compared, " + std::to_string(resyncs_) +
+                  " resynchronisations, " + std::to_string(malformed_) + " malformed packets dropped");
 }
 
 void KANetSession::Fail(const std::string& why) {

@@ -76,6 +76,7 @@ class KANetSession : public KEXObject, private NetLinkListener {
   void WatchLostLink(int64_t now);
   void HandOver(const std::string& why);
   void Fail(const std::string& why);
+  void LogSummary();
   void SendReliable();
   void SetNotice(const std::string& text, int64_t showMs = 0);
   uint32_t RulesChecksum() const;
@@ -94,6 +95,7 @@ class KANetSession : public KEXObject, private NetLinkListener {
   int64_t startMs_ = 0;     // clock reading of step 0 at the present pace
   int64_t since_ = 0;       // clock reading when the present phase began
   int64_t nextAttemptMs_ = 0;
+  int64_t nextDelayCheckMs_ = 0;
   int64_t noticeUntilMs_ = 0;
   int32_t noticeSecond_ = -1;
   int32_t remoteStep_ = 0;
@@ -106,6 +108,7 @@ class KANetSession : public KEXObject, private NetLinkListener {
   };
   std::array<TSum, 8> ownSums_{};
   std::array<TSum, 8> theirSums_{};
+  int32_t checks_ = 0;  // checksums compared (host) or sent for comparison (joiner)
   int32_t malformed_ = 0;
   int32_t resyncs_ = 0;
   int8_t (*driveSource_)(int32_t step, void* context) = nullptr;

@@ -31,7 +31,7 @@ icon="$prefix/share/icons/hicolor/512x512/apps/karom.png"
 version=$(env -u DISPLAY "$prefix/bin/karom" --version) || fail "--version exited with $?"
 [ "$version" = "Karom 1.0.0.0" ] || fail "--version printed \"$version\""
 help=$(env -u DISPLAY "$prefix/bin/karom" --help) || fail "--help exited with $?"
-[ "$(head -n1 <<<"$help")" = "Usage: karom [-action] [rx WIDTH ry HEIGHT]" ] || fail "--help printed \"$help\""
+[ "$(head -n1 <<<"$help")" = "Usage: karom [-action] [rx WIDTH ry HEIGHT] [--host [PORT] | --join HOST[:PORT]]" ] || fail "--help printed \"$help\""
 for word in -action rx ry --version XDG_STATE_HOME XDG_DATA_HOME; do
   grep -qF -- "$word" <<<"$help" || fail "--help does not mention $word"
 done
