@@ -66,6 +66,7 @@ void KAGRollback::Advance() {
 }
 
 void KAGRollback::Settle() {
+  lastResimulated_ = 0;
   if (pending_ < 0) return;
   const int32_t from = pending_;
   pending_ = -1;

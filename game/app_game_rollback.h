@@ -53,7 +53,7 @@ class KAGRollback {
   // bytes are no state.
   bool Resync(int32_t step, const uint8_t* data, size_t size);
 
-  // Steps simulated again by the last rollback, and the most at once so far.
+  // Steps simulated again by the last Settle (0 when it had nothing to do), and the most at once.
   int32_t LastResimulated() const { return lastResimulated_; }
   int32_t MostResimulated() const { return mostResimulated_; }
 
