@@ -151,6 +151,13 @@ void KEXApp::UpdateGame() {
   } else {
     Game->UpdateFrame();
   }
+  // The game's online screen asks; the session starts here.
+  if (Game->OnlineRequest == kOnlineHostRequest) HostPort = kNetDefaultPort;
+  if (Game->OnlineRequest == kOnlineJoinRequest) JoinAddress = Game->OnlineAddress;
+  if (Game->OnlineRequest != kOnlineNoRequest) {
+    Game->OnlineRequest = kOnlineNoRequest;
+    StartOnline();
+  }
 }
 
 void KEXApp::StartOnline() {

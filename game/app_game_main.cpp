@@ -1,10 +1,15 @@
 #include "game/app_game_main.h"
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
 #include "app/app_ini.h"
 #include "app/app_main.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/input/input_main.h"
+#include "engine/services/file_file.h"
 #include "engine/services/resource_list.h"
 #include "engine/sound/resource_sound.h"
 #include "engine/sound/sound_main.h"
@@ -29,6 +34,7 @@ constexpr int32_t kMaxPowerUps = 3;          // never more on the board at once
 constexpr float kMenuSoundTime = 0.1f;       // a screen plays its opening sound here
 constexpr float kMenuInputDelay = 0.2f;      // and takes input from here on
 constexpr int32_t kMaxNameLength = 25;
+constexpr size_t kMaxAddressLength = 64;
 constexpr uint8_t kReturn = 13;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBackspace = 8;
@@ -144,6 +150,7 @@ void KAGame::UpdateFrame() {
     case kStateHelp:
     case kStateHints: InfoScreenFrame(); break;
     case kStateHighScores: HighScoreTableFrame(); break;
+    case kStateOnline: OnlineScreenFrame(); break;
     case kStateNameEntry: MenuReady(); break;  // the characters arrive through KeyPress
     default: break;
   }
@@ -284,6 +291,7 @@ void KAGame::MainMenuFrame() {
       case kMenuStartGame: NewGame(); break;
       case kMenuHighScore: SetState(kStateHighScores); break;
       case kMenuHelp: SetState(kStateHelp); break;
+      case kMenuOnline: OpenOnlineScreen(); break;
       case kMenuQuit: SetQuit(); break;
       default: break;
     }
@@ -305,6 +313,72 @@ void KAGame::HighScoreTableFrame() {
     PlaySound("sounds\\menuselect");
     SetState(kStateMainMenu);
   }
+}
+
+void KAGame::OpenOnlineScreen() {
+  SetState(kStateOnline);
+  OnlineItem = kOnlineHost;
+  std::ifstream file(KEXFileSystem::NativePath(OnlineAddressFile()));
+  if (!std::getline(file, OnlineAddress)) OnlineAddress.clear();
+  if (OnlineAddress.size() > kMaxAddressLength) OnlineAddress.clear();
+}
+
+void KAGame::OnlineScreenFrame() {
+  if (!MenuReady()) return;
+  // Only the menu's own cursor keys: the players' letter keys are typed into the address.
+  if (ActionPressedRepeat("Up", "Menu") && OnlineItem > kOnlineHost) {
+    PlaySound("sounds\\menumove");
+    OnlineItem -= 1;
+  }
+  if (ActionPressedRepeat("Down", "Menu") && OnlineItem < kOnlineBack) {
+    PlaySound("sounds\\menumove");
+    OnlineItem += 1;
+  }
+  if (ActionPressed("Quit", "Menu")) {
+    PlaySound("sounds\\menuselect");
+    SetState(kStateMainMenu);
+    return;
+  }
+  if (!ActionPressed("Accept", "Menu")) return;
+  PlaySound("sounds\\menuselect");
+  switch (OnlineItem) {
+    case kOnlineHost: OnlineRequest = kOnlineHostRequest; break;
+    case kOnlineJoin:
+      if (OnlineAddress.empty()) break;
+      RememberOnlineAddress();
+      OnlineRequest = kOnlineJoinRequest;
+      break;
+    default: SetState(kStateMainMenu); break;
+  }
+}
+
+void KAGame::OnlineKeyPress(uint8_t character) {
+  if (character == kBackspace) {
+    if (!OnlineAddress.empty()) OnlineAddress.pop_back();
+    OnlineItem = kOnlineJoin;
+    return;
+  }
+  // Names, addresses and ":port"; Space and Return choose, Escape leaves.
+  const bool allowed = std::isalnum(character) || character == '.' || character == '-' || character == ':' ||
+                       character == '_' || character == '[' || character == ']';
+  if (!allowed || character > 127 || OnlineAddress.size() >= kMaxAddressLength) return;
+  OnlineAddress.push_back(static_cast<char>(character));
+  OnlineItem = kOnlineJoin;
+}
+
+std::string KAGame::OnlineAddressFile() const { return kex()->FileSystem->UserDataPath("data\\online", "txt"); }
+
+void KAGame::RememberOnlineAddress() const {
+  // Written beside and then moved over the old file, so that a failed write never loses it.
+  const std::string path = KEXFileSystem::NativePath(OnlineAddressFile());
+  const std::string written = path + ".new";
+  {
+    std::ofstream file(written, std::ios::trunc);
+    file << OnlineAddress << '\n';
+    if (!file) return;
+  }
+  std::error_code error;
+  std::filesystem::rename(written, path, error);
 }
 
 void KAGame::SetQuit() const {
@@ -387,6 +461,10 @@ void KAGame::BeginNameEntry(int32_t player, int32_t score) {
 }
 
 void KAGame::KeyPress(uint8_t character) {
+  if (State == kStateOnline) {
+    OnlineKeyPress(character);
+    return;
+  }
   if (State != kStateNameEntry) return;
   switch (character) {
     case kReturn:

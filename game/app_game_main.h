@@ -26,10 +26,15 @@ enum KAGameState : int32_t {
   kStateHighScores = 4,
   kStateNameEntry = 5,
   kStateHints = 6,
+  kStateOnline = 7,  // the "Play Online" screen: host, or join an address
 };
 
 // Main-menu entries.
-enum KAMenuItem : int32_t { kMenuStartGame = 0, kMenuHighScore = 1, kMenuHelp = 2, kMenuQuit = 3 };
+enum KAMenuItem : int32_t { kMenuStartGame = 0, kMenuHighScore = 1, kMenuHelp = 2, kMenuOnline = 3, kMenuQuit = 4 };
+
+// Entries of the online screen, and what the player chose there (the application starts it).
+enum KAOnlineItem : int32_t { kOnlineHost = 0, kOnlineJoin = 1, kOnlineBack = 2 };
+enum KAOnlineRequest : int32_t { kOnlineNoRequest = 0, kOnlineHostRequest = 1, kOnlineJoinRequest = 2 };
 
 // Player control types.
 inline constexpr int32_t kControlHuman = 0;
@@ -150,6 +155,10 @@ class KAGame : public KEXObject {
   bool Resimulating = false;
   // A line the presentation shows over the board while it is set (the online session's news).
   std::string Notice;
+  int32_t OnlineItem = kOnlineHost;
+  // The address to join as typed, first the one joined last time.
+  std::string OnlineAddress;
+  int32_t OnlineRequest = kOnlineNoRequest;
 
  private:
   void ClearGame();
@@ -166,6 +175,12 @@ class KAGame : public KEXObject {
   void MainMenuFrame();
   void InfoScreenFrame();
   void HighScoreTableFrame();
+  void OpenOnlineScreen();
+  void OnlineScreenFrame();
+  void OnlineKeyPress(uint8_t character);
+  // The address joined last, kept with the saved data ("data\online.txt" in a portable run).
+  std::string OnlineAddressFile() const;
+  void RememberOnlineAddress() const;
   bool MenuReady();
   // Destroys a human player's record; true when its score enters the table.
   bool TakeQualifyingHuman(KAGPlayer*& player, int32_t& score);

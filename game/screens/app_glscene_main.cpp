@@ -106,6 +106,9 @@ void KAGLScene::Render() {
       case kStateMainMenu:
         Menu->Render();
         break;
+      case kStateOnline:
+        Menu->RenderOnline();
+        break;
       case kStateHelp:
       case kStateHints:
         HelpScreen->Render();

@@ -9,7 +9,8 @@
 #include "game/screens/app_glscene_main.h"
 
 namespace {
-constexpr const char* kItems[4] = {"Start Game", "High Score", "Help!", "Quit"};
+constexpr const char* kItems[] = {"Start Game", "High Score", "Help!", "Play Online", "Quit"};
+constexpr int kItemCount = static_cast<int>(sizeof kItems / sizeof kItems[0]);
 constexpr float kItemX = 240.0f;
 constexpr float kCursorX = 220.0f;
 constexpr float kFirstItemY = 320.0f;
@@ -26,9 +27,26 @@ void KAGLSMenu::LoadResources() { Logo = new KRTexture("textures\\menu\\logo", t
 void KAGLSMenu::Render() {
   kexgl()->System2D->DrawSprite(Logo, 2, {1.0f, 1.0f, 1.0f}, KMRandom::CosmeticFloat(0.7f, 1.0f), 0, 0, 1.0f, 1.0f,
                                 320.0f, 240.0f, 200.0f);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kItemCount; ++i) {
     Scene->DrawGlowText(kAlignLeft, kItems[i], kItemX, kFirstItemY + kItemSpacing * static_cast<float>(i), kTextSize);
   }
   const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(app()->Game->MenuItem);
+  Scene->DrawGlowText(kAlignLeft, ">", kCursorX, cursorY, kTextSize);
+}
+
+void KAGLSMenu::RenderOnline() {
+  const KAGame& game = *app()->Game;
+  Scene->DrawGlowText(kAlignCentre, "Play Online", 320.0f, 120.0f, 3.0f);
+  joinLine_ = "Join ";
+  if (game.OnlineAddress.empty()) {
+    joinLine_ += "(type an address)";
+  } else {
+    joinLine_ += game.OnlineAddress;
+  }
+  const char* lines[] = {"Host a game", joinLine_.c_str(), "Back"};
+  for (int i = 0; i < 3; ++i) {
+    Scene->DrawGlowText(kAlignLeft, lines[i], kItemX, kFirstItemY + kItemSpacing * static_cast<float>(i), kTextSize);
+  }
+  const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(game.OnlineItem);
   Scene->DrawGlowText(kAlignLeft, ">", kCursorX, cursorY, kTextSize);
 }

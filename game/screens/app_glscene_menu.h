@@ -1,5 +1,7 @@
 #pragma once
-// The main menu: flickering logo, the four items and the cursor.
+// The main menu (flickering logo, the items and the cursor) and the online screen.
+#include <string>
+
 #include "engine/core/kex_object.h"
 
 class KRTexture;
@@ -12,7 +14,12 @@ class KAGLSMenu : public KEXObject {
 
   void LoadResources();
   void Render();
+  // "Play Online": host, join the typed address, or back.
+  void RenderOnline();
 
   KAGLScene* Scene = nullptr;
   KRTexture* Logo = nullptr;
+
+ private:
+  std::string joinLine_;  // kept, so that drawing it each frame does not allocate
 };

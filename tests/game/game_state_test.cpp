@@ -44,8 +44,10 @@ TEST_F(GameStateTest, TheMainMenuTakesInputAfterAFifthOfASecond) {
   Tap(key::kDown);
   Tap(key::kDown);
   Tap(key::kDown);
+  Tap(key::kDown);
   Tap(key::kDown);  // stops at "Quit"
   EXPECT_EQ(Game().MenuItem, kMenuQuit);
+  Tap(key::kUp);
   Tap(key::kUp);
   EXPECT_EQ(Game().MenuItem, kMenuHelp);
   Tap(key::kReturn);
