@@ -298,4 +298,6 @@ void KAEBall::LoadState(KAGStateBuffer& state) {
   PreviousPosition.y = state.GetFloat();
   LastHitter = state.Get<int32_t>();
   EmitTime = state.GetFloat();
+  // Each step emits once per interval of this clock: a huge value would hold the game for ages.
+  if (!(EmitTime >= 0.0f && EmitTime < 1.0f)) state.Fail();
 }
