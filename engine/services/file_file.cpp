@@ -72,7 +72,9 @@ std::string KEXFileSystem::UserDataPath(const std::string& name, const std::stri
   return Portable ? DataPath(name, extension) : UserDataFolder + ExtractName(name) + "." + extension;
 }
 
-std::string KEXFileSystem::UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "/karom/"; }
+std::string KEXFileSystem::UserConfigFolder() {
+  return (std::filesystem::path(XdgFolder("XDG_CONFIG_HOME", ".config")) / "karom").string() + "/";
+}
 
 std::string KEXFileSystem::NativePath(const std::string& path) {
   std::string native = path;
