@@ -41,32 +41,6 @@ void PushMouseButton(uint8_t button, bool down) {
   SDL_PushEvent(&event);
 }
 
-// A virtual game pad with two axes and 16 buttons; the test keeps its own handle to move it.
-class VirtualPad {
- public:
-  VirtualPad() {
-    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 0);
-    joystick_ = SDL_JoystickOpen(device);
-    instance_ = SDL_JoystickInstanceID(joystick_);
-  }
-  ~VirtualPad() { Unplug(); }
-  void Unplug() {
-    if (joystick_ == nullptr) return;
-    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
-      if (SDL_JoystickGetDeviceInstanceID(device) == instance_) SDL_JoystickDetachVirtual(device);
-    }
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-  }
-  void SetAxis(int axis, int16_t value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
-  void SetButton(int button, bool down) { SDL_JoystickSetVirtualButton(joystick_, button, down); }
-  int32_t Instance() const { return instance_; }
-
- private:
-  SDL_Joystick* joystick_ = nullptr;
-  int32_t instance_ = -1;
-};
-
 TEST(ScanCodeTable, EveryKeyOfAStandardKeyboardHasItsOwnCode) {
   std::set<uint8_t> codes;
   int keys = 0;
@@ -189,15 +163,15 @@ TEST_F(DeviceLayerTest, MouseButtonsWheelAndMovement) {
 }
 
 TEST_F(DeviceLayerTest, JoysticksTakeSlotsInOrderAndSurviveHotPlug) {
-  auto first = std::make_unique<VirtualPad>();
-  VirtualPad second;
+  auto first = std::make_unique<karom_test::VirtualPad>();
+  karom_test::VirtualPad second;
   Input().StartUp(nullptr, false, false, true);
   ASSERT_EQ(Input().LastJoystick, 1);
   Input().AddAction("Slot0Down", "Player1", 2035);
   Input().AddAction("Slot1Button3", "Player2", 2503);
   Input().AddAction("Slot2Button0", "Player2", 3000);
-  first->SetAxis(1, 32767);
-  second.SetButton(3, true);
+  first->SetRawAxis(1, 32767);
+  second.SetRawButton(3, true);
   Input().Poll();
   EXPECT_NEAR(Input().Joystick(0)->AxisY(), 1.0f, 1e-4f);
   EXPECT_EQ(Input().Joystick(0)->AxisX(), 0.0f);
@@ -212,8 +186,8 @@ TEST_F(DeviceLayerTest, JoysticksTakeSlotsInOrderAndSurviveHotPlug) {
   EXPECT_TRUE(Input().IsDown("Slot1Button3", "Player2"));
 
   // A pad plugged in later takes the first free slot.
-  VirtualPad third;
-  third.SetButton(0, true);
+  karom_test::VirtualPad third;
+  third.SetRawButton(0, true);
   Input().Poll();
   Input().Poll();
   EXPECT_TRUE(Input().Joystick(0)->HasDevice());
