@@ -246,17 +246,10 @@ void KAGame::PadMatchControls() {
 }
 
 bool KAGame::TakeOver(int32_t slot) {
+  const auto isComputer = [this](int32_t player) { return GetPlayer(player) && GetPlayer(player)->IsComputer(); };
   int32_t side = SideOfPad(slot);
-  if (side != 0 && !GetPlayer(side)->IsComputer()) return false;
-  if (side == 0) {
-    for (int32_t player : {1, 2}) {
-      if (GetPlayer(player) && GetPlayer(player)->IsComputer()) {
-        side = player;
-        break;
-      }
-    }
-  }
-  if (side == 0 || !GetPlayer(side)) return false;
+  if (side == 0) side = isComputer(1) ? 1 : 2;
+  if (!isComputer(side)) return false;
   SidePads[side - 1] = slot;
   GetPlayer(side)->Join();
   return true;
