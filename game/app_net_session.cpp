@@ -146,7 +146,7 @@ void KANetSession::SendReliable() {
 void KANetSession::UpdateFrame() {
   if (phase_ != kIdle && phase_ != kEnded) {
     link_.Service(*this);
-    if (phase_ != kEnded && game_.ActionPressed("Quit", "Menu")) Leave();
+    if (phase_ != kEnded && game_.MenuActionPressed("Quit")) Leave();
   }
   const int64_t now = Now();
   if (noticeUntilMs_ > 0 && now >= noticeUntilMs_) SetNotice("");
@@ -192,7 +192,7 @@ int8_t KANetSession::LocalDrive() const {
       if (game_.ActionDown("Up", group)) drive = -1.0f;
       if (game_.ActionDown("Down", group)) drive = 1.0f;
     }
-    if (player.Joypad > 0) drive += game_.JoystickAxisY(player.Joypad - 1);
+    drive += game_.PadSteering(side);
   }
   drive = std::clamp(drive, -1.0f, 1.0f);
   return static_cast<int8_t>(std::lround(drive * 127.0f));
