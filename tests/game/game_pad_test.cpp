@@ -86,8 +86,7 @@ TEST_F(GamePadTest, MenusFollowTheDPadAndStickWithTheKeysRepeatAndAcceptGoBackAn
   Press(pad, SDL_CONTROLLER_BUTTON_B);
   EXPECT_EQ(Game().MenuItem, kMenuQuit);
   EXPECT_FALSE(App().Quit);
-  Press(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
-  Press(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  for (int up = kMenuQuit; up > kMenuHighScore; --up) Press(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
   Press(pad, SDL_CONTROLLER_BUTTON_A);
   EXPECT_EQ(Game().State, kStateHighScores);
   Seconds(0.2f);
