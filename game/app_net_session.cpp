@@ -42,7 +42,8 @@ bool KANetSession::ParseAddress(const std::string& text, std::string& host, uint
   if (host.empty()) return false;
   if (colon == std::string::npos) return true;
   const std::string digits = text.substr(colon + 1);
-  if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return false;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), isDigit)) return false;
   const int value = std::stoi(digits);
   if (value < 1 || value > 65535) return false;
   port = static_cast<uint16_t>(value);

@@ -10,6 +10,7 @@
 
 #include "game/app_game_state.h"
 #include "game/app_net_protocol.h"
+#include "game/app_net_session.h"
 #include "net/net_link.h"
 #include "tests/game/game_fixture.h"
 
@@ -109,6 +110,30 @@ TEST(NetProtocolTest, MalformedPacketsAreRejected) {
   for (const TCase& c : cases) {
     KANetMessage message;
     EXPECT_FALSE(ReadNetMessage(c.Bytes.data(), c.Bytes.size(), message)) << c.What;
+  }
+}
+
+TEST(NetAddressTest, HostAndPortAreSplitAndThePortDefaultsTo24680) {
+  struct TCase {
+    const char* Text;
+    bool Valid;
+    const char* Host;
+    uint16_t Port;
+  };
+  const TCase cases[] = {
+      {"192.168.1.20", true, "192.168.1.20", 24680}, {"example.org:30000", true, "example.org", 30000},
+      {"localhost:1", true, "localhost", 1},         {"host:65536", false, "", 0},
+      {"host:0", false, "", 0},                      {"host:", false, "", 0},
+      {"host:12a", false, "", 0},                    {":24680", false, "", 0},
+      {"", false, "", 0},
+  };
+  for (const TCase& c : cases) {
+    std::string host;
+    uint16_t port = 0;
+    EXPECT_EQ(KANetSession::ParseAddress(c.Text, host, port), c.Valid) << c.Text;
+    if (!c.Valid) continue;
+    EXPECT_EQ(host, c.Host) << c.Text;
+    EXPECT_EQ(port, c.Port) << c.Text;
   }
 }
 
