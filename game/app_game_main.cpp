@@ -161,7 +161,7 @@ void KAGame::UpdateFrame() {
 }
 
 void KAGame::NewSteppedGame(uint32_t seed) {
-  KMRandom::SetSeed(seed);
+  KMRandom::SetSimulationSeed(seed);
   NewGame();
   Player1->Join();
   Player2->Join();
@@ -173,7 +173,7 @@ void KAGame::NewSteppedGame(uint32_t seed) {
 void KAGame::StepMatch(const KAGStepInput& input) {
   StepInput = input;
   KEXTimer* timer = kex()->Timer;
-  KMRandom::SetSeed(StepSeed);
+  KMRandom::SetSimulationSeed(StepSeed);
   timer->SetTimeScale(StepTimeScale);
   timer->SetFrameTime(kStepSeconds * StepTimeScale * timer->SpeedFactor);
   UpdateFrame();

@@ -33,6 +33,8 @@ void KMRandom::SetSeed(uint32_t seed) {
   g_cosmeticSeed = seed;
 }
 
+void KMRandom::SetSimulationSeed(uint32_t seed) { g_seed = seed; }
+
 uint32_t KMRandom::Seed() { return g_seed; }
 
 uint32_t KMRandom::RandomInt0(uint32_t n) { return Next(g_seed, n); }

@@ -16,6 +16,8 @@ class KMRandom : public KEXObject {
   static vec3 RandomBlend(const vec3& a, const vec3& b);
   // Fixes both sequences (this one and the cosmetic one below) for tests, tools and online matches.
   static void SetSeed(uint32_t seed);
+  // Only this sequence; the cosmetic one goes on (a stepped match sets its own seed every step).
+  static void SetSimulationSeed(uint32_t seed);
   static uint32_t Seed();
 
   // A second generator, seeded the same way, for what is only shown (particles, flickering text,

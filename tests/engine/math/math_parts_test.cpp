@@ -26,6 +26,20 @@ TEST(Random, FollowsTheLinearCongruentialSequence) {
   EXPECT_EQ(KMRandom::RandomInt(0, 1000000), a);
 }
 
+TEST(Random, TheCosmeticSequenceNeverMovesTheGamesOwn) {
+  KMRandom::SetSeed(77);
+  const float first = KMRandom::CosmeticFloat(0.0f, 1.0f);
+  for (int i = 0; i < 10; ++i) KMRandom::CosmeticFloat(0.0f, 1.0f);
+  EXPECT_EQ(KMRandom::Seed(), 77u) << "drawing cosmetic numbers left the game's sequence alone";
+  const int32_t game = KMRandom::RandomInt(0, 1000000);
+  KMRandom::SetSeed(77);
+  EXPECT_EQ(KMRandom::RandomInt(0, 1000000), game);
+  // Setting only the game's seed lets the cosmetic sequence go on.
+  KMRandom::SetSimulationSeed(77);
+  EXPECT_NE(KMRandom::CosmeticFloat(0.0f, 1.0f), first);
+  EXPECT_EQ(KMRandom::Seed(), 77u);
+}
+
 TEST(Random, RangesAreHalfOpenForFloatsAndClosedForIntegers) {
   KMRandom::SetSeed(42);
   std::set<int32_t> seen;
