@@ -35,6 +35,8 @@ TEST(Random, TheCosmeticSequenceNeverMovesTheGamesOwn) {
   KMRandom::SetSeed(77);
   EXPECT_EQ(KMRandom::RandomInt(0, 1000000), game);
   // Setting only the game's seed lets the cosmetic sequence go on.
+  KMRandom::SetSeed(77);
+  EXPECT_EQ(KMRandom::CosmeticFloat(0.0f, 1.0f), first);
   KMRandom::SetSimulationSeed(77);
   EXPECT_NE(KMRandom::CosmeticFloat(0.0f, 1.0f), first);
   EXPECT_EQ(KMRandom::Seed(), 77u);
