@@ -2,6 +2,7 @@
 
 #include "app/app_ini.h"
 #include "app/app_main.h"
+#include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/input/input_main.h"
@@ -32,6 +33,10 @@ constexpr uint8_t kReturn = 13;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBackspace = 8;
 constexpr int32_t kMusicVolume = 50;
+constexpr float kWinnerSoundTime = 0.5f;   // the winner screen's sound, after the goal's
+constexpr float kWinnerInputDelay = 1.0f;  // keys held from the last rally do not skip it
+constexpr float kWinnerTime = 6.0f;        // then it moves on by itself
+const TMatchSettings kDefaultMatch;
 // Kept as a string: without music the game looks for it every frame, and a name this long would
 // otherwise be copied to the heap each time.
 const std::string kMusic = "sounds\\hydrotopos";
@@ -134,7 +139,7 @@ void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle);
 
 void KAGame::UpdateFrame() {
   kex()->Timer->SetTimeScale(1.0f);
-  if (State > kStateServe || !Paused) kex()->Timer->Advance(StateTime);
+  if (State > kStateServe || !Frozen()) kex()->Timer->Advance(StateTime);
   switch (State) {
     case kStatePlay: PlayFrame(); break;
     case kStateServe: ServeFrame(); break;
@@ -143,6 +148,7 @@ void KAGame::UpdateFrame() {
     case kStateHints: InfoScreenFrame(); break;
     case kStateHighScores: HighScoreTableFrame(); break;
     case kStateNameEntry: MenuReady(); break;  // the characters arrive through KeyPress
+    case kStateWinner: WinnerFrame(); break;
     default: break;
   }
   StartMusic();
@@ -192,12 +198,12 @@ void KAGame::UpdateParticles() {
 }
 
 void KAGame::PlayFrame() {
-  if (!Paused) RunBoard();
+  if (!Frozen()) RunBoard();
   MatchControls();
 }
 
 void KAGame::ServeFrame() {
-  if (!Paused) {
+  if (!Frozen()) {
     RunBoard();
     if (StateTime >= kServeWait) ServeBall();
   }
@@ -216,14 +222,41 @@ void KAGame::ServeBall() {
 }
 
 void KAGame::MatchControls() {
-  // Tested every frame, also while paused.
+  // Tested every frame, also while paused; not once the last goal has ended the match.
+  if (State == kStateWinner) return;
+  if (ConfirmingQuit) {
+    QuitQuestionControls();
+    return;
+  }
   if (ActionPressed("Pause", "Menu")) Paused = !Paused;
   if (ActionPressed("Quit", "Menu")) {
+    // An endless match ends at once; a match to a score limit asks first.
+    if (Match().ScoreLimit != ka::match::kNoScoreLimit) {
+      ConfirmingQuit = true;
+      return;
+    }
     MenuItem = kMenuQuit;
     EndMatch();
   }
   if (ActionPressed("Help", "Menu")) SetState(kStateHelp);
   if (ActionPressed("Hint", "Menu")) SetState(kStateHints);
+}
+
+void KAGame::QuitQuestionControls() {
+  if (ActionPressed("Accept", "Menu")) {
+    ConfirmingQuit = false;
+    MenuItem = kMenuQuit;
+    EndMatch();
+  } else if (ActionPressed("Quit", "Menu")) {
+    ConfirmingQuit = false;
+  }
+}
+
+void KAGame::WinnerFrame() {
+  if (kex()->Timer->CrossedThisFrame(StateTime, kWinnerSoundTime)) PlaySound("sounds\\winner");
+  const bool skipped = StateTime >= kWinnerInputDelay &&
+                       (ActionPressed("Accept", "Menu") || ActionPressed("Quit", "Menu"));
+  if (skipped || StateTime >= kWinnerTime) EndMatch();
 }
 
 bool KAGame::MenuReady() {
@@ -306,6 +339,8 @@ void KAGame::NewRound() {
   WallCrystals = 0;
   ConcaveTime = 0.0f;
   Paused = false;
+  ConfirmingQuit = false;
+  Winner = 0;
 }
 
 void KAGame::NewGame() {
@@ -314,14 +349,24 @@ void KAGame::NewGame() {
   Player2 = new KAGPlayer(this, kControlComputer, "CPU 2", 2);
   NewRound();
   PowerUpTime = 0.0f;
+  kex()->Console->AddLine("Game: New match: " + ka::match::Describe(Match()));
 }
 
 void KAGame::ScoreGoal(int32_t scorer, bool ownGoal) {
-  if (KAGPlayer* player = GetPlayer(scorer)) player->AddPoint();
+  KAGPlayer* player = GetPlayer(scorer);
+  if (player) player->AddPoint();
   SetState(kStateServe);
   if (View) View->FlashScore(ownGoal ? 1 : 0);
   if (KEXApp* application = app()) application->Counter += 1;
   ServeAngle = scorer == 1 ? 90.0f : 270.0f;  // towards the side that conceded
+  const int32_t limit = Match().ScoreLimit;
+  if (player && limit != ka::match::kNoScoreLimit && player->Score >= limit) Win(scorer);
+}
+
+void KAGame::Win(int32_t player) {
+  Winner = player;
+  ConfirmingQuit = false;
+  SetState(kStateWinner);
 }
 
 bool KAGame::TakeQualifyingHuman(KAGPlayer*& player, int32_t& score) {
@@ -385,6 +430,10 @@ void KAGame::KeyPress(uint8_t character) {
 // Services
 
 const KAIni& KAGame::Settings() const { return *app()->Ini; }
+
+const TMatchSettings& KAGame::Match() const {
+  return GameSettings != nullptr ? GameSettings->MatchSettings() : kDefaultMatch;
+}
 
 float KAGame::FrameTime() const { return kex()->Timer->GetFrameTime(); }
 
