@@ -367,6 +367,10 @@ void KAGame::Win(int32_t player) {
   Winner = player;
   ConfirmingQuit = false;
   SetState(kStateWinner);
+  if (Player1 && Player2) {
+    kex()->Console->AddLine("Game: Match won by " + GetPlayer(player)->Name + ", " + std::to_string(Player1->Score) +
+                            ":" + std::to_string(Player2->Score));
+  }
 }
 
 bool KAGame::TakeQualifyingHuman(KAGPlayer*& player, int32_t& score) {

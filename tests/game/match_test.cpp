@@ -58,6 +58,8 @@ TEST_F(MatchTest, TheGoalThatReachesTheLimitShowsTheWinnerThenTheNameEntryAndThe
     EXPECT_EQ(Game().Winner, 2);
     EXPECT_EQ(Game().Player2->Score, limit);
     EXPECT_EQ(View().scores.back(), 0) << "the last goal still has its flash";
+    EXPECT_EQ(LogLines().back(), "Game: Match won by Player 2, " + std::to_string(limit - 1) + ":" +
+                                     std::to_string(limit));
 
     Seconds(5.9f);  // a few seconds on its own
     ASSERT_EQ(Game().State, kStateWinner);
