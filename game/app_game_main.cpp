@@ -367,9 +367,10 @@ void KAGame::Win(int32_t player) {
   Winner = player;
   ConfirmingQuit = false;
   SetState(kStateWinner);
-  if (Player1 && Player2) {
-    kex()->Console->AddLine("Game: Match won by " + GetPlayer(player)->Name + ", " + std::to_string(Player1->Score) +
-                            ":" + std::to_string(Player2->Score));
+  const KAGPlayer* winner = GetPlayer(player);
+  if (winner && Player1 && Player2) {
+    kex()->Console->AddLine("Game: Match won by " + winner->Name + ", " + std::to_string(Player1->Score) + ":" +
+                            std::to_string(Player2->Score));
   }
 }
 
