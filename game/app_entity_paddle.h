@@ -34,7 +34,6 @@ class KAEPaddle : public KAEntity {
   const KAEBall* LastBall() const;
   void JoinCheck();
   bool KeyboardEnabled() const;
-  int32_t Joypad() const;
   const char* Group() const;
   KAGPlayer* Record() const;
 };
