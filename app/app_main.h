@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/kex_framepacer.h"
 #include "engine/core/kex_object.h"
 
 class PlatformWindow;
@@ -34,6 +35,9 @@ class KEXApp : public KEXObject {
   // The main window's close query: only the close that Run issues after its loop has ended is
   // granted; any other request sets Quit, so nothing is destroyed under a running pass.
   bool CloseQuery();
+  // The main window's keys and focus: Alt+Enter and F11 switch full screen; a lost focus may pause.
+  void ToggleFullScreen();
+  void FocusLost();
 
   bool Quit = false;
   int32_t Counter = 0;
@@ -50,12 +54,17 @@ class KEXApp : public KEXObject {
 
  private:
   void PlaceWindow();
+  // Paces the loop after a pass: to the frame cap, or far slower while nothing moves or nobody sees it.
+  void PaceFrame();
+  // Nothing to draw: the window is hidden or minimised.
+  bool PictureHidden() const;
   void BindActions();
   // Soak runs: KAROM_RUN_SECONDS (seconds of game time, usually with KAROM_FRAME_TIME) ends the loop
   // after that long; the numbers of entities, emitters and particles go to standard error once a
   // minute of game time, their peaks at the end.
   void WatchSoak();
   bool shutDown_ = false;
+  KEXFramePacer pacer_;
   float soakSeconds_ = 0.0f;
   float soakTime_ = 0.0f;
   float soakNextReport_ = 0.0f;

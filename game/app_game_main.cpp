@@ -226,6 +226,14 @@ void KAGame::MatchControls() {
   if (ActionPressed("Hint", "Menu")) SetState(kStateHints);
 }
 
+bool KAGame::MatchPaused() const { return Paused && (State == kStatePlay || State == kStateServe); }
+
+void KAGame::PauseForFocusLoss() {
+  if (State != kStatePlay && State != kStateServe) return;
+  const bool humanPlays = (Player1 != nullptr && Player1->IsHuman()) || (Player2 != nullptr && Player2->IsHuman());
+  if (humanPlays) Paused = true;
+}
+
 bool KAGame::MenuReady() {
   if (kex()->Timer->CrossedThisFrame(StateTime, kMenuSoundTime)) PlaySound("sounds\\menuopen");
   return StateTime >= kMenuInputDelay;

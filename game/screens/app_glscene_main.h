@@ -34,6 +34,8 @@ class KAGLScene : public GLScene, public KAGameView {
   // The glowing white text of every menu screen: 21 faint copies around one white copy.
   void DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size);
   void DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x, float y);
+  // Makes the frame copies again when the picture's size has changed (a resize, full screen).
+  void FollowPictureSize();
   // Copies the current frame into the scene texture.
   void CaptureFrame();
   vec2 ScreenTexCoordScale() const;
