@@ -3,6 +3,7 @@
 #include <GL/glx.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -125,6 +126,14 @@ void DrawableSize(SDL_Window* window, int32_t& width, int32_t& height) {
 
 bool SetDesktopFullScreen(SDL_Window* window) {
   if (window == nullptr) return false;
+  // The window covers the display by itself first: a desktop without a window manager does not act
+  // on the full-screen request, and one with a window manager lets the request take over.
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds) == 0) {
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+  }
   return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 

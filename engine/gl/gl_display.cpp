@@ -64,6 +64,7 @@ void GLDisplay::SetFullScreen(bool on) {
   SDL_Window* window = gl_.Window;
   PlatformWindow* form = gl_.Form;
   if (on) {
+    if (form != nullptr) form->SetBorderless(true);
     if (!platform::SetDesktopFullScreen(window)) return;
     mode_ = TScreenMode::DesktopFullScreen;
     gl_.Display.FullScreen = true;

@@ -3,6 +3,7 @@
 # error after "Could not set display settings!" ends with a failure status; a window far larger than the
 # screen is limited to the screen, once reported, and the game runs on.
 source "$(dirname "$0")/lib.sh"
+export SDL_AUDIODRIVER=dummy
 use_own_xvfb 1280x1024 modes
 
 screen_dimensions() { xdpyinfo | awk '/dimensions:/ {print $2}'; }

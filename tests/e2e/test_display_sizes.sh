@@ -3,6 +3,7 @@
 # match at 640 x 480, 800 x 600, 1280 x 720 and 1920 x 1080, reached by resizing the running window,
 # and a match in a window that starts at 1280 x 720.
 source "$(dirname "$0")/lib.sh"
+export SDL_AUDIODRIVER=dummy
 use_own_xvfb 1920x1200
 
 SIZES=("640 480" "800 600" "1280 720" "1920 1080")

@@ -3,6 +3,7 @@
 # the picture letterboxed and one plain log line; no size asks for the desktop's full screen at once.
 # Alt+Enter and F11 switch between window and full screen, and Alt+Enter does not accept a menu item.
 source "$(dirname "$0")/lib.sh"
+export SDL_AUDIODRIVER=dummy
 use_own_xvfb 1280x1024
 
 FALLBACK="KEX GL: Display mode 800 x 600 is not available; using the desktop's full screen"

@@ -3,6 +3,7 @@
 # a core, and nearly rests while a match is paused. A match with a human pauses when the window loses
 # the focus (P resumes it); a match of computers plays on, and PauseOnFocusLoss=0 turns the pause off.
 source "$(dirname "$0")/lib.sh"
+export SDL_AUDIODRIVER=dummy
 
 MENU_CPU_LIMIT=70
 PAUSED_CPU_LIMIT=10
