@@ -166,6 +166,13 @@ bool GLDisplay::UpdatePicture(bool force) {
   if (!force && width == drawableWidth_ && height == drawableHeight_) return false;
   drawableWidth_ = width;
   drawableHeight_ = height;
+  // Making the context current again has the driver take the drawable's new size now, so that the
+  // first frame after a resize is not drawn into buffers of the old size.
+  if (!force && gl_.CurrentContext >= 0) {
+    const RenderingContext& context = gl_.Context(gl_.CurrentContext);
+    platform::MakeGLContextCurrent(context.DC, nullptr);
+    platform::MakeGLContextCurrent(context.DC, context.RC);
+  }
   const int32_t limit = PictureLimit();
   picture_ = FitPicture(width, height, limit);
   if (limit > 0 && (width > limit || height > limit) && !limitReported_) {

@@ -392,15 +392,17 @@ picture_rect() {
     print int((w - pw) / 2), int((h - ph) / 2), pw, ph }'
 }
 
-# Screenshot $1 of a window of $2 x $3: fails unless the bars around the picture are black; then makes
+# Screenshot $1 of a window of $2 x $3: false unless the bars around the picture are black; then makes
 # screenshot "$1.pic" of the picture alone, scaled to 640 x 480, for the helpers above.
 picture_of() {
   local name=$1 left top pw ph
   read -r left top pw ph < <(picture_rect "$2" "$3")
-  [ "$left" -eq 0 ] || { box_is_black "$name" 0 0 "$left" "$3" && box_is_black "$name" $((left + pw)) 0 $(($2 - left - pw)) "$3"; } ||
-    fail "the bars left and right of the picture in $name.png are not black"
-  [ "$top" -eq 0 ] || { box_is_black "$name" 0 0 "$2" "$top" && box_is_black "$name" 0 $((top + ph)) "$2" $(($3 - top - ph)); } ||
-    fail "the bars above and below the picture in $name.png are not black"
+  if [ "$left" -gt 0 ]; then
+    box_is_black "$name" 0 0 "$left" "$3" && box_is_black "$name" $((left + pw)) 0 $(($2 - left - pw)) "$3" || return 1
+  fi
+  if [ "$top" -gt 0 ]; then
+    box_is_black "$name" 0 0 "$2" "$top" && box_is_black "$name" 0 $((top + ph)) "$2" $(($3 - top - ph)) || return 1
+  fi
   convert "$SHOT_DIR/$name.png" -crop "${pw}x${ph}+$left+$top" +repage -resize '640x480!' "$SHOT_DIR/$name.pic.png"
   convert "$SHOT_DIR/$name.pic.png" -separate -evaluate-sequence max -threshold 75% "$SHOT_DIR/$name.pic.ink.png"
 }

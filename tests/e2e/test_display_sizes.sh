@@ -8,6 +8,10 @@ use_own_xvfb 1920x1200
 
 SIZES=("640 480" "800 600" "1280 720" "1920 1080")
 
+# The board, with its walls where the uniform scale puts them, in the picture $1 of a window of
+# $WINDOW_W x $WINDOW_H.
+board_in_place() { board_shown "$1" && walls_in_place "${1%.pic}" "$WINDOW_W" "$WINDOW_H"; }
+
 # Resizes the window to $1 x $2 at the screen's corner and waits for its geometry.
 resize_window() {
   xdotool windowsize "$KAROM_WINDOW" "$1" "$2" windowmove "$KAROM_WINDOW" 0 0
@@ -19,8 +23,7 @@ picture_shows() {
   local name=$1 w=$2 h=$3
   shift 3
   screenshot "$name"
-  picture_of "$name" "$w" "$h"
-  "$@" "$name.pic"
+  picture_of "$name" "$w" "$h" && "$@" "$name.pic"
 }
 
 # Waits (up to 20 s) for the picture of a $1 x $2 window to show what the command $4... finds, in
@@ -29,7 +32,7 @@ wait_for_picture() {
   local w=$1 h=$2 name=$3 deadline=$((SECONDS + 20))
   shift 3
   until picture_shows "$name" "$w" "$h" "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "$name.png does not show $*"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$name.png does not show $* between black bars"
     sleep 0.3
   done
 }
@@ -43,12 +46,13 @@ for size in "${SIZES[@]}"; do
   wait_for_picture "$w" "$h" "menu_${w}x$h" menu_with_cursor_at 0
 done
 
+resize_window 640 480
 press_until Return match "the board of a new match" board_shown
 for size in "${SIZES[@]}"; do
   read -r w h <<<"$size"
   resize_window "$w" "$h"
-  wait_for_picture "$w" "$h" "play_${w}x$h" board_shown
-  walls_in_place "play_${w}x$h" "$w" "$h" || fail "the board's walls of play_${w}x$h.png are not where the scale puts them"
+  WINDOW_W=$w WINDOW_H=$h
+  wait_for_picture "$w" "$h" "play_${w}x$h" board_in_place
 done
 stop_with_signal TERM
 expect_orderly_shutdown
@@ -58,8 +62,8 @@ start_karom -action
 find_window
 xdotool windowmove "$KAROM_WINDOW" 0 0
 expect_geometry "0 0 1280 720"
-wait_for_picture 1280 720 start_1280x720 board_shown
-walls_in_place start_1280x720 1280 720 || fail "the board's walls of start_1280x720.png are not where the scale puts them"
+WINDOW_W=1280 WINDOW_H=720
+wait_for_picture 1280 720 start_1280x720 board_in_place
 stop_with_signal TERM
 expect_orderly_shutdown
 echo "PASS"

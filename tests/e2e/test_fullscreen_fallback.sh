@@ -11,8 +11,7 @@ FALLBACK="KEX GL: Display mode 800 x 600 is not available; using the desktop's f
 # The picture of the $1 x $2 window shows the main menu with the cursor on "Start Game" (screenshot $3).
 menu_in_window() {
   screenshot "$3"
-  picture_of "$3" "$1" "$2"
-  menu_with_cursor_at 0 "$3.pic"
+  picture_of "$3" "$1" "$2" && menu_with_cursor_at 0 "$3.pic"
 }
 
 copy_run_folder
@@ -34,7 +33,7 @@ xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
 xdotool keydown alt keydown Return sleep 0.4 keyup Return sleep 0.2 keyup alt
 expect_geometry "$(((1280 - 800) / 2)) $(((1024 - 600) / 2)) 800 600"
 sleep 1.5
-menu_in_window 800 600 windowed || fail "Alt+Enter did more than leave full screen (windowed.png)"
+menu_in_window 800 600 windowed || fail "no menu between black bars after Alt+Enter (windowed.png)"
 # F11: full screen again.
 press_key F11
 expect_geometry "0 0 1280 1024"
