@@ -144,9 +144,9 @@ void KEXApp::Run() {
 bool KEXApp::PictureHidden() const { return MainWindow != nullptr && !MainWindow->Visible(); }
 
 void KEXApp::PaceFrame() {
-  // A paused match or a hidden window needs about ten passes a second: enough to see P, a resize or
-  // the window coming back at once, since any window message ends the wait.
-  constexpr int kIdlePassMs = 100;
+  // A paused match or a hidden window needs four passes a second; a key, a resize or the window
+  // coming back is still answered at once, since any window message ends the wait.
+  constexpr int kIdlePassMs = 250;
   if (MainWindow == nullptr || kex()->Timer->FixedFrameTime > 0.0f) return;
   if (PictureHidden() || Game->MatchPaused()) {
     pacer_.Reset();

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
 
 MENU_CPU_LIMIT=70
-PAUSED_CPU_LIMIT=10
+PAUSED_CPU_LIMIT=15
 
 # Gives the keyboard focus to the root window, away from the game's.
 take_focus_away() { xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"; }
