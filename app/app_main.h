@@ -38,6 +38,8 @@ class KEXApp : public KEXObject {
   // The main window's keys and focus: Alt+Enter and F11 switch full screen; a lost focus may pause.
   void ToggleFullScreen();
   void FocusLost();
+  // The actions of the four pad slots (groups "Pad1" ... "Pad4"); part of the control actions.
+  void BindPadActions();
 
   bool Quit = false;
   int32_t Counter = 0;

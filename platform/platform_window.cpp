@@ -120,8 +120,20 @@ void PlatformWindow::UsableDesktopSize(int& width, int& height) const {
   height = bounds.h;
 }
 
+// Looks for messages every few milliseconds rather than blocking in the window system's own wait:
+// that wait leaves a marker in the queue behind which newly arrived messages would be dispatched a
+// pass late, after the devices had already seen their keys.
 void PlatformWindow::WaitForMessages(int timeoutMs) {
-  if (window_ != nullptr) SDL_WaitEventTimeout(nullptr, std::max(timeoutMs, 0));
+  constexpr int64_t kLookEveryMs = 5;
+  if (window_ == nullptr) return;
+  const int64_t deadline = NowMs() + std::max(timeoutMs, 0);
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return;
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) return;
+    SDL_Delay(static_cast<Uint32>(std::min(left, kLookEveryMs)));
+  }
 }
 
 void PlatformWindow::Show() {
