@@ -106,12 +106,6 @@ void PlatformWindow::CentreOnScreen() {
   if (window_ != nullptr) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-void PlatformWindow::DrawableSize(int& width, int& height) const {
-  width = clientWidth_;
-  height = clientHeight_;
-  if (window_ != nullptr) SDL_GL_GetDrawableSize(window_, &width, &height);
-}
-
 void PlatformWindow::UsableDesktopSize(int& width, int& height) const {
   SDL_Rect bounds{0, 0, 0, 0};
   const int display = window_ != nullptr ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;

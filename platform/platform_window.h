@@ -64,8 +64,6 @@ class PlatformWindow {
   bool Borderless() const { return borderless_; }
   void MoveTo(int x, int y);
   void CentreOnScreen();
-  // The size in pixels that GL draws into; larger than the client size on HiDPI screens.
-  void DrawableSize(int& width, int& height) const;
   // The largest client area a window can have on the window's display (its usable bounds).
   void UsableDesktopSize(int& width, int& height) const;
   // Whether the picture can be seen at all: false while the window is hidden or minimised.
