@@ -35,6 +35,7 @@ KEXApp::KEXApp(PlatformWindow* mainWindow) : KEXObject(nullptr, "KEX App Main"),
   GL = new KEXGL(this);
   Ini = new KAIni(this);
   Game = new KAGame(this);
+  Game->SetSettings(Ini);
 }
 
 KEXApp::~KEXApp() {
@@ -226,6 +227,7 @@ void KEXApp::ShutDown() {
   console->AddLine("Application Layer: Shut down...");
   delete Scene;
   Scene = nullptr;
+  if (Game != nullptr) Game->SetSettings(nullptr);
   delete Ini;
   Ini = nullptr;
   delete Game;  // saves the high-score table

@@ -3,6 +3,7 @@
 #include "app/app_constant.h"
 #include "app/app_ini.h"
 #include "app/app_main.h"
+#include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/input/input_main.h"
@@ -33,6 +34,10 @@ constexpr uint8_t kReturn = 13;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBackspace = 8;
 constexpr int32_t kMusicVolume = 50;
+constexpr float kWinnerSoundTime = 0.5f;   // the winner screen's sound, after the goal's
+constexpr float kWinnerInputDelay = 1.0f;  // keys held from the last rally do not skip it
+constexpr float kWinnerTime = 6.0f;        // then it moves on by itself
+const TMatchSettings kDefaultMatch;
 constexpr float kGoalRumble = 0.8f;          // strength 0 ... 1
 constexpr float kGoalRumbleSeconds = 0.4f;
 // Kept as a string: without music the game looks for it every frame, and a name this long would
@@ -137,7 +142,7 @@ void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle);
 
 void KAGame::UpdateFrame() {
   kex()->Timer->SetTimeScale(1.0f);
-  if (State > kStateServe || !Paused) kex()->Timer->Advance(StateTime);
+  if (State > kStateServe || !Frozen()) kex()->Timer->Advance(StateTime);
   switch (State) {
     case kStatePlay: PlayFrame(); break;
     case kStateServe: ServeFrame(); break;
@@ -146,6 +151,7 @@ void KAGame::UpdateFrame() {
     case kStateHints: InfoScreenFrame(); break;
     case kStateHighScores: HighScoreTableFrame(); break;
     case kStateNameEntry: NameEntryFrame(); break;  // typed characters arrive through KeyPress
+    case kStateWinner: WinnerFrame(); break;
     default: break;
   }
   StartMusic();
@@ -195,12 +201,12 @@ void KAGame::UpdateParticles() {
 }
 
 void KAGame::PlayFrame() {
-  if (!Paused) RunBoard();
+  if (!Frozen()) RunBoard();
   MatchControls();
 }
 
 void KAGame::ServeFrame() {
-  if (!Paused) {
+  if (!Frozen()) {
     RunBoard();
     if (StateTime >= kServeWait) ServeBall();
   }
@@ -219,11 +225,21 @@ void KAGame::ServeBall() {
 }
 
 void KAGame::MatchControls() {
-  // Tested every frame, also while paused.
+  // Tested every frame, also while paused; not once the last goal has ended the match.
+  if (State == kStateWinner) return;
   WatchSidePads();
+  if (ConfirmingQuit) {
+    QuitQuestionControls();
+    return;
+  }
   if (ActionPressed("Pause", "Menu") && PadMissing == 0) Paused = !Paused;
   PadMatchControls();
   if (MenuActionPressed("Quit")) {
+    // An endless match ends at once; a match to a score limit asks first.
+    if (Match().ScoreLimit != ka::match::kNoScoreLimit) {
+      ConfirmingQuit = true;
+      return;
+    }
     MenuItem = kMenuQuit;
     EndMatch();
   }
@@ -237,6 +253,23 @@ void KAGame::PauseForFocusLoss() {
   if (State != kStatePlay && State != kStateServe) return;
   const bool humanPlays = (Player1 != nullptr && Player1->IsHuman()) || (Player2 != nullptr && Player2->IsHuman());
   if (humanPlays) Paused = true;
+}
+
+void KAGame::QuitQuestionControls() {
+  if (MenuActionPressed("Accept")) {
+    ConfirmingQuit = false;
+    MenuItem = kMenuQuit;
+    EndMatch();
+  } else if (MenuActionPressed("Quit")) {
+    ConfirmingQuit = false;
+  }
+}
+
+void KAGame::WinnerFrame() {
+  if (kex()->Timer->CrossedThisFrame(StateTime, kWinnerSoundTime)) PlaySound("sounds\\winner");
+  const bool skipped = StateTime >= kWinnerInputDelay && (MenuActionPressed("Accept") || MenuActionPressed("Quit") ||
+                                                          ActionPressedOnAnyPad("Pause"));
+  if (skipped || StateTime >= kWinnerTime) EndMatch();
 }
 
 void KAGame::PadMatchControls() {
@@ -409,6 +442,8 @@ void KAGame::NewRound() {
   WallCrystals = 0;
   ConcaveTime = 0.0f;
   Paused = false;
+  ConfirmingQuit = false;
+  Winner = 0;
 }
 
 void KAGame::NewGame() {
@@ -422,15 +457,30 @@ void KAGame::NewGame() {
   PadMissing = 0;
   NewRound();
   PowerUpTime = 0.0f;
+  kex()->Console->AddLine("Game: New match: " + ka::match::Describe(Match()));
 }
 
 void KAGame::ScoreGoal(int32_t scorer, bool ownGoal) {
-  if (KAGPlayer* player = GetPlayer(scorer)) player->AddPoint();
+  KAGPlayer* player = GetPlayer(scorer);
+  if (player) player->AddPoint();
   SetState(kStateServe);
   for (int32_t player : {1, 2}) RumblePad(player, kGoalRumble, kGoalRumbleSeconds);
   if (View) View->FlashScore(ownGoal ? 1 : 0);
   if (KEXApp* application = app()) application->Counter += 1;
   ServeAngle = scorer == 1 ? 90.0f : 270.0f;  // towards the side that conceded
+  const int32_t limit = Match().ScoreLimit;
+  if (player && limit != ka::match::kNoScoreLimit && player->Score >= limit) Win(scorer);
+}
+
+void KAGame::Win(int32_t player) {
+  Winner = player;
+  ConfirmingQuit = false;
+  SetState(kStateWinner);
+  const KAGPlayer* winner = GetPlayer(player);
+  if (winner && Player1 && Player2) {
+    kex()->Console->AddLine("Game: Match won by " + winner->Name + ", " + std::to_string(Player1->Score) + ":" +
+                            std::to_string(Player2->Score));
+  }
 }
 
 bool KAGame::TakeQualifyingHuman(KAGPlayer*& player, int32_t& score) {
@@ -495,6 +545,10 @@ void KAGame::KeyPress(uint8_t character) {
 // Services
 
 const KAIni& KAGame::Settings() const { return *app()->Ini; }
+
+const TMatchSettings& KAGame::Match() const {
+  return GameSettings != nullptr ? GameSettings->MatchSettings() : kDefaultMatch;
+}
 
 float KAGame::FrameTime() const { return kex()->Timer->GetFrameTime(); }
 

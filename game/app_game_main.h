@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/kex_object.h"
+#include "game/app_game_settings.h"
 
 class KAEntity;
 class KAGHighScore;
@@ -26,6 +27,7 @@ enum KAGameState : int32_t {
   kStateHighScores = 4,
   kStateNameEntry = 5,
   kStateHints = 6,
+  kStateWinner = 7,  // a score limit was reached: who won, the final score
 };
 
 // Main-menu entries.
@@ -86,6 +88,8 @@ class KAGame : public KEXObject {
   void RemoveParticle(KAParticle* particle);
 
   void ScoreGoal(int32_t scorer, bool ownGoal);
+  // The match to a score limit is won: the winner screen, then the name entry and the table.
+  void Win(int32_t player);
   void NewGame();
   void EndMatch();
   void BeginNameEntry(int32_t player, int32_t score);
@@ -95,6 +99,13 @@ class KAGame : public KEXObject {
   bool FlowerActive() const { return FlowerTime > 0.0f; }
   bool SlowMotionActive() const { return SlowMotionTime > 0.0f; }
   bool ConcaveActive() const { return ConcaveTime > 0.0f; }
+
+  // Play and serve stand still: paused, or asking whether to end the match.
+  bool Frozen() const { return Paused || ConfirmingQuit; }
+
+  // The match settings of whoever holds the settings; the defaults without one.
+  void SetSettings(const KAGameSettings* settings) { GameSettings = settings; }
+  const TMatchSettings& Match() const;
 
   // Services of the application layer, each safe when the device is missing.
   const KAIni& Settings() const;
@@ -128,6 +139,10 @@ class KAGame : public KEXObject {
   float ServeAngle = 270.0f;
   float PowerUpTime = 0.0f;
   bool Paused = false;
+  // Escape was pressed in a match to a score limit: Accept ends the match, Escape plays on.
+  bool ConfirmingQuit = false;
+  // The player number that won the match, 0 while nobody has.
+  int32_t Winner = 0;
   int32_t MenuItem = kMenuStartGame;
   int32_t PreviousState = kStateNone;
   std::string EntryName;
@@ -163,6 +178,8 @@ class KAGame : public KEXObject {
   void PlayFrame();
   void ServeFrame();
   void MatchControls();
+  void QuitQuestionControls();
+  void WinnerFrame();
   void PadMatchControls();
   // A pad that steers no human side takes over the computer side it is bound to, else the first
   // computer side; false when there is none to take.
@@ -182,6 +199,7 @@ class KAGame : public KEXObject {
   KEXInput* Input() const;
 
   KAGameView* View = nullptr;
+  const KAGameSettings* GameSettings = nullptr;
   // Whether each side's pad was attached when last looked at, so that an unplugging is noticed once.
   bool sidePadSeen_[2] = {false, false};
 };

@@ -26,6 +26,7 @@
 #include "game/screens/app_glscene_glow.h"
 #include "game/screens/app_glscene_helpscreen.h"
 #include "game/screens/app_glscene_highscore.h"
+#include "game/screens/app_glscene_matchend.h"
 #include "game/screens/app_glscene_menu.h"
 #include "game/screens/app_glscene_postprocess.h"
 
@@ -53,6 +54,7 @@ KAGLScene::KAGLScene(KEXObject* owner, const std::string& name) : GLScene(owner,
   HelpScreen = new KAGLSHelpScreen(this);
   HighScore = new KAGLSHighScore(this);
   PostProcess = new KAGLSPostProcess(this);
+  MatchEnd = new KAGLSMatchEnd(this);
 }
 
 KAGLScene::~KAGLScene() {
@@ -72,6 +74,7 @@ KAGLScene::~KAGLScene() {
   delete VSync;
   delete Gamma;
   delete PostProcess;
+  delete MatchEnd;
 }
 
 void KAGLScene::Initialize() {
@@ -91,6 +94,7 @@ void KAGLScene::Initialize() {
   HelpScreen->LoadResources();
   HighScore->LoadResources();
   PostProcess->LoadResources();
+  MatchEnd->LoadResources();
   if (KAGame* game = Game()) game->SetView(this);
 }
 
@@ -114,7 +118,15 @@ void KAGLScene::Render() {
       case kStateServe:
         Board->Render();
         DrawHud();
-        if (game->Paused) DrawPaused();
+        if (game->ConfirmingQuit) {
+          MatchEnd->RenderQuitQuestion();
+        } else if (game->Paused) {
+          DrawPaused();
+        }
+        break;
+      case kStateWinner:
+        Board->Render();
+        MatchEnd->RenderWinner();
         break;
       case kStateMainMenu:
         Menu->Render();

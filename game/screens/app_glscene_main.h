@@ -21,6 +21,7 @@ class KAGLSMenu;
 class KAGLSHelpScreen;
 class KAGLSHighScore;
 class KAGLSPostProcess;
+class KAGLSMatchEnd;
 
 // The scene is also the game's view: the game reaches the flashes, the blur and the board through it.
 class KAGLScene : public GLScene, public KAGameView {
@@ -68,6 +69,7 @@ class KAGLScene : public GLScene, public KAGameView {
   KAGLSHelpScreen* HelpScreen = nullptr;
   KAGLSHighScore* HighScore = nullptr;
   KAGLSPostProcess* PostProcess = nullptr;
+  KAGLSMatchEnd* MatchEnd = nullptr;
 
  private:
   // Reused for texts put together every frame, so that they allocate only once.

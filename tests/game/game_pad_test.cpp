@@ -286,5 +286,27 @@ TEST_F(GamePadTest, PadsRumbleOnAGoalAndTheirPaddlesHitsUnlessSwitchedOff) {
   EXPECT_EQ(pad.rumbles, 2);
 }
 
+TEST_F(GamePadTest, PadsAnswerEscapesQuestionAndSkipTheWinnerScreen) {
+  VirtualPad& pad = Plug();
+  Settings().Match.ScoreLimit = 5;
+  StartMatch();
+  Press(pad, SDL_CONTROLLER_BUTTON_B);
+  EXPECT_TRUE(Game().ConfirmingQuit);
+  Press(pad, SDL_CONTROLLER_BUTTON_B);  // no: play on
+  EXPECT_FALSE(Game().ConfirmingQuit);
+  EXPECT_EQ(Game().State, kStateServe);
+  Press(pad, SDL_CONTROLLER_BUTTON_B);
+  Press(pad, SDL_CONTROLLER_BUTTON_A);  // yes, and no side is taken over by it
+  EXPECT_EQ(Game().State, kStateMainMenu);
+  EXPECT_TRUE(Game().Player1->IsComputer());
+
+  Game().NewGame();
+  for (int goal = 0; goal < 5; ++goal) Game().ScoreGoal(2, false);
+  ASSERT_EQ(Game().State, kStateWinner);
+  Seconds(1.0f);
+  Press(pad, SDL_CONTROLLER_BUTTON_START);
+  EXPECT_EQ(Game().State, kStateMainMenu);
+}
+
 }  // namespace
 }  // namespace karom_test

@@ -252,6 +252,39 @@ TEST_F(ScreenLayoutTest, PlayShowsTheScoreAndNamesAndPausedOnTop) {
   EXPECT_TRUE(GlyphAt("Plug a pad in and press Start", kAlignCentre, 320, 320, 1.2f, 0, 0.6f));
 }
 
+TEST_F(ScreenLayoutTest, WinnerScreenShowsWhoWonAndTheFinalScore) {
+  SetPlayers(kControlHuman, kControlComputer);
+  Game().Player1->Score = 10;
+  Game().Player2->Score = 7;
+  Game().Winner = 1;
+  Game().State = kStateWinner;
+  Game().StateTime = 1.0f;
+  RenderScene();
+  Surface().SaveScreenshot("layout_winner");
+  ExpectLine("Player 1 wins!", kAlignCentre, 320, 190, 3.0f);
+  ExpectLine("10 : 7", kAlignCentre, 320, 260, 4.0f);
+  ExpectLine("Player 1", kAlignRight, 290, 320, 1.5f);
+  ExpectLine("CPU 2", kAlignLeft, 350, 320, 1.5f);
+  EXPECT_FALSE(GlyphAt("Player 1", kAlignRight, 280, 30, 1.3f, 7)) << "no HUD over the winner screen";
+
+  Game().Winner = 2;
+  RenderScene();
+  ExpectLine("CPU 2 wins!", kAlignCentre, 320, 190, 3.0f);
+}
+
+TEST_F(ScreenLayoutTest, EscapesQuestionStandsOverTheBoardInsteadOfThePause) {
+  SetPlayers(kControlHuman, kControlHuman);
+  Game().State = kStatePlay;
+  Game().Paused = true;
+  Game().ConfirmingQuit = true;
+  RenderScene();
+  Surface().SaveScreenshot("layout_quit_question");
+  ExpectLine("End the match?", kAlignCentre, 320, 210, 3.0f);
+  ExpectLine("Return: yes    Escape: no", kAlignCentre, 320, 270, 1.5f);
+  EXPECT_FALSE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f, 0));
+  EXPECT_TRUE(GlyphAt("Player 1", kAlignRight, 280, 30, 1.3f, 7, 0.4f)) << "the HUD stays, darkened";
+}
+
 TEST_F(ScreenLayoutTest, ComputerSidesAlternateWithTheJoinPrompt) {
   SetPlayers(kControlComputer, kControlComputer);
   Game().State = kStatePlay;

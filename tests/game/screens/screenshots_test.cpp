@@ -95,6 +95,16 @@ TEST_F(ScreenshotTest, EveryScreen) {
     Surface().SaveScreenshot(effect.Name);
     *effect.Time = 0.0f;
   }
+
+  Game().ConfirmingQuit = true;
+  RenderScene();
+  Surface().SaveScreenshot("quit_question");
+  Game().ConfirmingQuit = false;
+  Game().Player1->Score = 10;
+  Game().Player2->Score = 7;
+  Game().Win(1);
+  Play(60);
+  Surface().SaveScreenshot("winner");
   SUCCEED();
 }
 
