@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -11,17 +13,22 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Frames are due on a grid: never early, and the work inside a period does not push the later frames
+// back (with drift, frame k would be k times the 3 ms of work late; a busy machine adds a little).
 TEST(KEXFramePacerTest, FramesFollowThePeriodWithoutDrift) {
+  constexpr int kFrames = 20;
   KEXFramePacer pacer;
   pacer.WaitForNextFrame(0.01);  // starts the grid
   const Clock::time_point start = Clock::now();
-  for (int i = 0; i < 20; ++i) {
+  std::vector<double> lateness;
+  for (int k = 1; k <= kFrames; ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the frame's work
     pacer.WaitForNextFrame(0.01);
+    lateness.push_back(SecondsSince(start) - 0.01 * k);
   }
-  // Twenty frames on a 10 ms grid: the work inside the period does not add up.
-  EXPECT_GE(SecondsSince(start), 0.195);
-  EXPECT_LT(SecondsSince(start), 0.260);
+  for (double late : lateness) EXPECT_GE(late, -0.001) << "a frame came early";
+  std::sort(lateness.begin(), lateness.end());
+  EXPECT_LT(lateness[kFrames / 2], 0.015) << "frames drift by the work done in them";
 }
 
 TEST(KEXFramePacerTest, NoPeriodDoesNotWait) {
