@@ -155,6 +155,8 @@ void KAIni::Load(const std::string& baseName) {
   ini.Read("DISPLAY", "VSync", VSync);
   ini.Read("DISPLAY", "Gamma", Gamma);
   ini.Read("DISPLAY", "MotionBlur", MotionBlur);
+  ini.Read("DISPLAY", "MaxFPS", MaxFPS);
+  ini.Read("DISPLAY", "PauseOnFocusLoss", PauseOnFocusLoss);
   ini.Read("SOUND", "Volume", Volume);
   ReadPlayer(ini, "PLAYER1", Player1);
   ReadPlayer(ini, "PLAYER2", Player2);

@@ -34,6 +34,10 @@ class KAIni : public KEXObject, public KAGameSettings {
   bool VSync = true;
   float Gamma = 1.0f;
   bool MotionBlur = true;
+  // Frames per second when vertical sync does not pace the frames: -1 the display's refresh rate, 0 no cap.
+  int32_t MaxFPS = -1;
+  // A match with a human pauses when the window loses the focus.
+  bool PauseOnFocusLoss = true;
   // SOUND
   float Volume = 1.0f;
   // PLAYER1, PLAYER2

@@ -9,6 +9,7 @@
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
+#include "engine/gl/gl_display.h"
 #include "engine/gl/gl_main.h"
 #include "engine/input/input_joystick.h"
 #include "engine/input/input_main.h"
@@ -68,6 +69,7 @@ void KEXApp::StartUp() {
   // Without a main window (headless tests and tools) there is no surface to draw on.
   if (MainWindow != nullptr) {
     GL->StartUp(MainWindow, "View", Ini->Fullscreen, Ini->Hz, 32, Ini->Height, Ini->Width, 0, 0);
+    GL->DisplayControl.SetMaxFPS(Ini->MaxFPS);
   }
   BindActions();
   Sound->LoadList("sounds\\sounds");
@@ -140,6 +142,7 @@ void KEXApp::BindPadActions() {
 
 void KEXApp::PlaceWindow() {
   if (MainWindow == nullptr) return;
+  if (!Ini->Fullscreen) GLDisplay::LimitToScreen(MainWindow, Ini->Width, Ini->Height);
   MainWindow->SetClientSize(Ini->Width, Ini->Height);
   MainWindow->SetBorderless(Ini->Fullscreen);
   if (Ini->Fullscreen) {
@@ -158,9 +161,10 @@ void KEXApp::Run() {
     Input->Poll();
     UpdateGame();
     Sound->Update();
-    GL->Render();
+    if (!PictureHidden()) GL->Render();
     if (Input->IsDown("Immediate Quit")) Quit = true;
     if (soakSeconds_ > 0.0f) WatchSoak();
+    if (!Quit) PaceFrame();
   } while (!Quit);
   LoopEnded = true;
   if (MainWindow != nullptr) MainWindow->Close();
@@ -197,6 +201,29 @@ void KEXApp::StartOnline() {
   }
   HostPort = -1;
   JoinAddress.clear();
+}
+
+bool KEXApp::PictureHidden() const { return MainWindow != nullptr && !MainWindow->Visible(); }
+
+void KEXApp::PaceFrame() {
+  // A paused match or a hidden window needs four passes a second; a key, a resize or the window
+  // coming back is still answered at once, since any window message ends the wait.
+  constexpr int kIdlePassMs = 250;
+  if (MainWindow == nullptr || kex()->Timer->FixedFrameTime > 0.0f) return;
+  if (PictureHidden() || Game->MatchPaused()) {
+    pacer_.Reset();
+    MainWindow->WaitForMessages(kIdlePassMs);
+    return;
+  }
+  pacer_.WaitForNextFrame(GL->DisplayControl.FramePeriod());
+}
+
+void KEXApp::ToggleFullScreen() {
+  if (GL != nullptr && MainWindow != nullptr) GL->DisplayControl.ToggleFullScreen();
+}
+
+void KEXApp::FocusLost() {
+  if (Game != nullptr && Ini != nullptr && Ini->PauseOnFocusLoss) Game->PauseForFocusLoss();
 }
 
 void KEXApp::WatchSoak() {

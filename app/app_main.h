@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/kex_framepacer.h"
 #include "engine/core/kex_object.h"
 
 class PlatformWindow;
@@ -36,6 +37,9 @@ class KEXApp : public KEXObject {
   // The main window's close query: only the close that Run issues after its loop has ended is
   // granted; any other request sets Quit, so nothing is destroyed under a running pass.
   bool CloseQuery();
+  // The main window's keys and focus: Alt+Enter and F11 switch full screen; a lost focus may pause.
+  void ToggleFullScreen();
+  void FocusLost();
   // The actions of the four pad slots (groups "Pad1" ... "Pad4"); part of the control actions.
   void BindPadActions();
 
@@ -59,6 +63,10 @@ class KEXApp : public KEXObject {
 
  private:
   void PlaceWindow();
+  // Paces the loop after a pass: to the frame cap, or far slower while nothing moves or nobody sees it.
+  void PaceFrame();
+  // Nothing to draw: the window is hidden or minimised.
+  bool PictureHidden() const;
   void BindActions();
   // One game update of the frame loop: the online session's while there is one, else the game's.
   void UpdateGame();
@@ -69,6 +77,7 @@ class KEXApp : public KEXObject {
   // minute of game time, their peaks at the end.
   void WatchSoak();
   bool shutDown_ = false;
+  KEXFramePacer pacer_;
   float soakSeconds_ = 0.0f;
   float soakTime_ = 0.0f;
   float soakNextReport_ = 0.0f;

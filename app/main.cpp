@@ -48,6 +48,14 @@ class TFormMain : public PlatformWindow {
     if (App != nullptr) App->KeyPress(character);
   }
 
+  void FormDeactivate() override {
+    if (App != nullptr) App->FocusLost();
+  }
+
+  void FormToggleFullScreen() override {
+    if (App != nullptr) App->ToggleFullScreen();
+  }
+
   PlatformTimer StartUpTimer{this, 1, true, [this] { StartUpTimerTimer(); }};
   PlatformTimer Timer{this, 10, false, [this] { TimerTimer(); }};
 };

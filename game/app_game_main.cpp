@@ -284,6 +284,15 @@ void KAGame::MatchControls() {
   if (ActionPressed("Hint", "Menu")) SetState(kStateHints);
 }
 
+bool KAGame::MatchPaused() const { return Paused && (State == kStatePlay || State == kStateServe); }
+
+void KAGame::PauseForFocusLoss() {
+  // An online match cannot stand still on one machine only.
+  if ((State != kStatePlay && State != kStateServe) || StepDriven) return;
+  const bool humanPlays = (Player1 != nullptr && Player1->IsHuman()) || (Player2 != nullptr && Player2->IsHuman());
+  if (humanPlays) Paused = true;
+}
+
 void KAGame::QuitQuestionControls() {
   if (MenuActionPressed("Accept")) {
     ConfirmingQuit = false;

@@ -91,6 +91,10 @@ class KAGame : public KEXObject {
   // False while a rollback re-simulates steps already shown: no sounds, particles or flashes then.
   bool ShowsEffects() const { return !Resimulating; }
   void KeyPress(uint8_t character);
+  // A match is on screen and stands still.
+  bool MatchPaused() const;
+  // The window lost the focus: a match with a human pauses (resumed by P); one of computers plays on.
+  void PauseForFocusLoss();
 
   void SetState(int32_t state);
   int32_t GetState() const { return State; }

@@ -3,9 +3,15 @@
 #include <GL/glx.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+// The window that holds a changed display mode, if any.
+SDL_Window* modeChangedWindow = nullptr;
+}  // namespace
 
 bool InitVideo(std::string& error) {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
@@ -37,6 +43,7 @@ SDL_Window* CreateGLWindow(const std::string& caption, int32_t width, int32_t he
 }
 
 void DestroyGLWindow(SDL_Window* window) {
+  if (window == modeChangedWindow) modeChangedWindow = nullptr;
   if (window != nullptr) SDL_DestroyWindow(window);
 }
 
@@ -104,9 +111,51 @@ bool SetFullScreenMode(SDL_Window* window, int32_t width, int32_t height, int32_
     const bool rateMatches = mode.refresh_rate == refreshRate || mode.refresh_rate == 0;
     if (mode.w != width || mode.h != height || !rateMatches) continue;
     if (SDL_SetWindowDisplayMode(window, &mode) != 0) return false;
-    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+    modeChangedWindow = window;
+    return true;
   }
   return false;
+}
+
+void DrawableSize(SDL_Window* window, int32_t& width, int32_t& height) {
+  width = 0;
+  height = 0;
+  if (window != nullptr) SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
+bool SetDesktopFullScreen(SDL_Window* window) {
+  if (window == nullptr) return false;
+  // The window covers the display by itself first: a desktop without a window manager does not act
+  // on the full-screen request, and one with a window manager lets the request take over.
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds) == 0) {
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+  }
+  return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+bool LeaveFullScreen(SDL_Window* window) {
+  if (window == nullptr) return false;
+  return SDL_SetWindowFullscreen(window, 0) == 0;
+}
+
+void RestoreDisplayMode() {
+  if (modeChangedWindow == nullptr) return;
+  SDL_Window* window = modeChangedWindow;
+  modeChangedWindow = nullptr;
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN) {
+    SDL_SetWindowFullscreen(window, 0);
+  }
+}
+
+int32_t DisplayRefreshRate(SDL_Window* window) {
+  const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 bool GetGammaRamp(SDL_Window* window, GammaRamp& ramp) {

@@ -45,6 +45,18 @@ int32_t GetSwapInterval();
 bool SetFullScreenMode(SDL_Window* window, int32_t width, int32_t height, int32_t colorBits,
                        int32_t refreshRate);
 
+// The size in pixels GL draws into (larger than the window's size on HiDPI screens).
+void DrawableSize(SDL_Window* window, int32_t& width, int32_t& height);
+// The desktop's full screen, without a mode change; false when refused.
+bool SetDesktopFullScreen(SDL_Window* window);
+// Back to a window from either kind of full screen.
+bool LeaveFullScreen(SDL_Window* window);
+// Leaves a full-screen display mode set by SetFullScreenMode, giving the display its desktop mode back.
+// Safe to call at any time, also on the way out of a fatal error.
+void RestoreDisplayMode();
+// The refresh rate of the display the window is on, 0 when the display does not say.
+int32_t DisplayRefreshRate(SDL_Window* window);
+
 // Gamma ramps: red, green and blue tables of 256 16-bit entries each.
 using GammaRamp = std::array<uint16_t, 3 * 256>;
 bool GetGammaRamp(SDL_Window* window, GammaRamp& ramp);

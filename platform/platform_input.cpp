@@ -239,7 +239,14 @@ void TDirectInput::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       uint8_t code = ScanCodeFromSDL(event.key.keysym.scancode);
-      if (code != 0) keys_[code] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+      if (code == 0) break;
+      const bool down = event.type == SDL_KEYDOWN;
+      // Alt+Enter belongs to the window (full screen): that Return stays up until it is released.
+      const bool enter = event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                         event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
+      if (enter && down && (event.key.keysym.mod & KMOD_ALT) != 0) swallowed_[code] = true;
+      if (!down) swallowed_[code] = false;
+      keys_[code] = down && !swallowed_[code] ? 0x80 : 0;
       break;
     }
     case SDL_MOUSEMOTION:

@@ -137,6 +137,7 @@ class TDirectInput {
   bool joysticksUp_ = false;
   bool devicesChanged_ = false;
   std::array<uint8_t, kKeyCount> keys_{};
+  std::array<bool, kKeyCount> swallowed_{};
   TDIMouseState mouse_;
   std::array<TDIJoy, kMaxJoysticks> joysticks_;
 };

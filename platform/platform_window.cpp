@@ -68,7 +68,8 @@ PlatformWindow::PlatformWindow(const std::string& caption) {
   // format is requested here, before the window exists.
   platform::SetGLPixelFormat(platform::GLPixelFormat{});
   window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth_,
-                             clientHeight_, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+                             clientHeight_,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     return;
@@ -80,6 +81,7 @@ PlatformWindow::PlatformWindow(const std::string& caption) {
 PlatformWindow::~PlatformWindow() {
   for (PlatformTimer* timer : timers_) timer->owner_ = nullptr;
   if (window_ == nullptr) return;
+  platform::RestoreDisplayMode();
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
@@ -104,9 +106,34 @@ void PlatformWindow::CentreOnScreen() {
   if (window_ != nullptr) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
+void PlatformWindow::UsableDesktopSize(int& width, int& height) const {
+  SDL_Rect bounds{0, 0, 0, 0};
+  const int display = window_ != nullptr ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+  if (SDL_GetDisplayUsableBounds(display, &bounds) != 0) SDL_GetDisplayBounds(display, &bounds);
+  width = bounds.w;
+  height = bounds.h;
+}
+
+// Looks for messages every few milliseconds rather than blocking in the window system's own wait:
+// that wait leaves a marker in the queue behind which newly arrived messages would be dispatched a
+// pass late, after the devices had already seen their keys.
+void PlatformWindow::WaitForMessages(int timeoutMs) {
+  constexpr int64_t kLookEveryMs = 5;
+  if (window_ == nullptr) return;
+  const int64_t deadline = NowMs() + std::max(timeoutMs, 0);
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return;
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) return;
+    SDL_Delay(static_cast<Uint32>(std::min(left, kLookEveryMs)));
+  }
+}
+
 void PlatformWindow::Show() {
   if (window_ == nullptr) return;
   SDL_ShowWindow(window_);
+  hidden_ = false;
   SDL_ShowCursor(SDL_DISABLE);
 }
 
@@ -149,13 +176,13 @@ void PlatformWindow::Dispatch(const SDL_Event& event) {
       Close();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == windowID_) Close();
+      if (event.window.windowID == windowID_) DispatchWindowEvent(event.window.event);
       break;
     case SDL_TEXTINPUT:
       DispatchText(event.text.text);
       break;
     case SDL_KEYDOWN:
-      DispatchKeyDown(event.key.keysym.sym, event.key.repeat != 0);
+      DispatchKeyDown(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0);
       break;
     default:
       break;
@@ -174,17 +201,57 @@ void PlatformWindow::DispatchText(const char* utf8) {
 // Return, Backspace and Escape produce no text input but are typed characters of their own. A held
 // Backspace repeats like typed text; a held Return or Escape does not: each answers the name entry
 // once, and a repeat would answer the next player's entry as well, or leave it unanswered.
-void PlatformWindow::DispatchKeyDown(int32_t keyCode, bool repeated) {
+// Alt+Enter and F11 switch between window and full screen; Alt+Enter types no Return.
+void PlatformWindow::DispatchKeyDown(int32_t keyCode, uint16_t modifiers, bool repeated) {
+  const bool alt = (modifiers & KMOD_ALT) != 0;
   switch (keyCode) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      if (!repeated) FormKeyPress(13);
+      if (alt) {
+        if (!repeated) FormToggleFullScreen();
+      } else if (!repeated) {
+        FormKeyPress(13);
+      }
+      break;
+    case SDLK_F11:
+      if (!repeated) FormToggleFullScreen();
       break;
     case SDLK_BACKSPACE:
       FormKeyPress(8);
       break;
     case SDLK_ESCAPE:
       if (!repeated) FormKeyPress(27);
+      break;
+    default:
+      break;
+  }
+}
+
+void PlatformWindow::DispatchWindowEvent(uint8_t event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      Close();
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // The player resized the window, or full screen came or went; the picture follows the drawable.
+      SDL_GetWindowSize(window_, &clientWidth_, &clientHeight_);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      FormDeactivate();
+      break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      hidden_ = true;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+      hidden_ = false;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimised_ = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      minimised_ = false;
       break;
     default:
       break;

@@ -40,7 +40,8 @@ class PlatformTimer {
 
 class PlatformWindow {
  public:
-  // Creates the window hidden, with a fixed border and the design-time client size of 244 x 115.
+  // Creates the window hidden, with a border the player can drag and the design-time client size of
+  // 244 x 115.
   explicit PlatformWindow(const std::string& caption);
   virtual ~PlatformWindow();
   PlatformWindow(const PlatformWindow&) = delete;
@@ -50,6 +51,10 @@ class PlatformWindow {
   virtual void FormCloseQuery(bool& canClose) { canClose = true; }
   virtual void FormClose() {}
   virtual void FormKeyPress(uint8_t character) { (void)character; }
+  // The window lost the keyboard focus.
+  virtual void FormDeactivate() {}
+  // Alt+Enter or F11: switch between window and full screen.
+  virtual void FormToggleFullScreen() {}
 
   // Sizes below 1 are ignored by the window system; the stored size then stays as it was.
   void SetClientSize(int width, int height);
@@ -59,6 +64,12 @@ class PlatformWindow {
   bool Borderless() const { return borderless_; }
   void MoveTo(int x, int y);
   void CentreOnScreen();
+  // The largest client area a window can have on the window's display (its usable bounds).
+  void UsableDesktopSize(int& width, int& height) const;
+  // Whether the picture can be seen at all: false while the window is hidden or minimised.
+  bool Visible() const { return !hidden_ && !minimised_; }
+  // Waits until a window message is pending or timeoutMs have passed, without taking the message.
+  void WaitForMessages(int timeoutMs);
   // Shows the window and hides the mouse cursor over it.
   void Show();
   // Asks to close: FormCloseQuery decides, FormClose runs when granted; the timers stop and the loop ends.
@@ -76,7 +87,8 @@ class PlatformWindow {
  private:
   void Dispatch(const SDL_Event& event);
   void DispatchText(const char* utf8);
-  void DispatchKeyDown(int32_t keyCode, bool repeated);
+  void DispatchKeyDown(int32_t keyCode, uint16_t modifiers, bool repeated);
+  void DispatchWindowEvent(uint8_t event);
   void FireDueTimers();
   int MillisecondsToNextTimer() const;
 
@@ -87,4 +99,6 @@ class PlatformWindow {
   int clientHeight_ = 115;
   bool borderless_ = false;
   bool closed_ = false;
+  bool hidden_ = true;
+  bool minimised_ = false;
 };

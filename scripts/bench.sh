@@ -2,7 +2,7 @@
 # Builds what is missing and runs every benchmark: the game's update pass on a busy board, the
 # rollback of online play, a scripted human-like player against each level of the computer, the
 # rendering of the busiest play frame beside its two baselines (with start-up time, peak memory and
-# allocations per frame), the frame cost of each screen and pass, and the sound mixer. Benchmarks print figures and never fail: a missing display or a failed
+# allocations per frame), the frame cost of each screen and pass, the frame pacing, and the sound mixer. Benchmarks print figures and never fail: a missing display or a failed
 # benchmark is reported and the others still run.
 #
 #   scripts/bench.sh [ROUNDS]     ROUNDS: how often the render benchmark runs (default 3)
@@ -27,6 +27,8 @@ for round in $(seq 1 "$rounds"); do
 done
 echo "== scene frame cost"
 (cd "$run_dir" && ./scene_bench) || echo "bench: scene_bench failed"
+echo "== frame pacing"
+"$run_dir/pacing_bench" || echo "bench: pacing_bench failed"
 echo "== sound mixer"
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$run_dir/mixer_bench" || echo "bench: mixer_bench failed"
 exit 0

@@ -12,6 +12,7 @@
 #include "engine/services/kex_script.h"
 #include "engine/services/script_parser.h"
 #include "platform/platform_dialog.h"
+#include "platform/platform_gl.h"
 #include "platform/platform_window.h"
 
 namespace {
@@ -59,8 +60,11 @@ void KEXEngine::ReportError(const std::string& source, const std::string& text) 
 void KEXEngine::FatalError(int32_t code, const std::string& text) {
   if (FrameTimer) FrameTimer->SetEnabled(false);
   ReportError("KX_ERRORSHUTDOWN", "Error Code: " + std::to_string(code) + "\r\r" + "ERROR: " + text);
+  // No shut-down runs, so the desktop gets its display mode back here.
+  platform::RestoreDisplayMode();
   std::fflush(nullptr);
-  std::_Exit(code);
+  // A fatal error is a failure even where its code is 0 (a display mode that could not be set).
+  std::_Exit(code != 0 ? code : 1);
 }
 
 void KEXEngine::Step() {

@@ -132,8 +132,13 @@ void KEXGL::StartUpOn(PlatformWindow* form, SDL_Window* window, const std::strin
 
   CreateRenderingContext(Window, "PRIMARY");
   SelectRenderingContext(0);
+  // Full screen ends in a window of the size asked for, or of the virtual screen's size.
+  if (width > 0 && height > 0) {
+    DisplayControl.RememberWindowSize(width, height, !fullScreen);
+  }
   ApplyDisplayMode();
   SetDefaultState();
+  DisplayControl.UpdatePicture(true);
   StartUpSubSystems();
   Contexts[0].Name = Cut(contextName);
 }
@@ -249,9 +254,18 @@ void KEXGL::SetDisplayMode(int32_t width, int32_t height, bool fullScreen, int32
   Display.RefreshRate = refreshRate;
   Display.ColorBits = colorBits;
   if (!fullScreen) return;
+  if (width < 0 || height < 0) DisplaySettingsFailed();
+  // Full screen without a size is the desktop's full screen.
+  if (width == 0 || height == 0) {
+    EnterDesktopFullScreen();
+    return;
+  }
   if (Form != nullptr) {
+    int32_t clientWidth = width;
+    int32_t clientHeight = height;
+    GLDisplay::LimitToScreen(Form, clientWidth, clientHeight, false);
     Form->SetBorderless(true);
-    Form->SetClientSize(width, height);
+    Form->SetClientSize(clientWidth, clientHeight);
     Form->MoveTo(0, 0);
   }
   if (!TrySetDisplayMode()) {
@@ -259,11 +273,27 @@ void KEXGL::SetDisplayMode(int32_t width, int32_t height, bool fullScreen, int32
       SetDisplayMode(width, height, fullScreen, 60, colorBits);
       return;
     }
-    ReportError("Could not set display settings!");
-    KEXEngine::Current()->FatalError(0, "Shutting down");
+    Log("KEX GL: Display mode " + std::to_string(width) + " x " + std::to_string(height) +
+        " is not available; using the desktop's full screen");
+    EnterDesktopFullScreen();
+    return;
   }
+  DisplayControl.SetMode(TScreenMode::FullScreenMode);
   if (CurrentContext >= 0) Contexts[CurrentContext].Settings = Display;
   SetViewport(Display.Left, Display.Top, Display.Width, Display.Height);
+  DisplayControl.UpdatePicture(true);
+}
+
+void KEXGL::EnterDesktopFullScreen() {
+  if (!platform::SetDesktopFullScreen(Window)) DisplaySettingsFailed();
+  DisplayControl.SetMode(TScreenMode::DesktopFullScreen);
+  if (CurrentContext >= 0) Contexts[CurrentContext].Settings = Display;
+  DisplayControl.UpdatePicture(true);
+}
+
+void KEXGL::DisplaySettingsFailed() {
+  ReportError("Could not set display settings!");
+  KEXEngine::Current()->FatalError(0, "Shutting down");
 }
 
 bool KEXGL::TrySetDisplayMode() {
@@ -392,6 +422,7 @@ void KEXGL::Render() {
   if (CurrentContext < 0) return;
   int64_t start = 0;
   KEXEngine::Current()->Timer->ReadCounter(start);
+  DisplayControl.UpdatePicture();
   ResetBindings();
   TextureEngine->DisableAllUnits();
   glLoadIdentity();

@@ -9,6 +9,7 @@
 
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_object.h"
+#include "engine/gl/gl_display.h"
 
 struct SDL_Window;
 class PlatformWindow;
@@ -111,6 +112,8 @@ class KEXGL : public KEXObject {
   void Render();
 
   TDisplaySettings Display;
+  // The display at run time: picture placement, window or full screen, vertical sync, frame cap.
+  GLDisplay DisplayControl{*this};
   TPermissions Permissions;
   PlatformWindow* Form = nullptr;
   SDL_Window* Window = nullptr;
@@ -135,6 +138,9 @@ class KEXGL : public KEXObject {
   void StartUpOn(PlatformWindow* form, SDL_Window* window, const std::string& contextName, bool fullScreen,
                  int32_t refreshRate, int32_t colorBits, int32_t height, int32_t width, int32_t left, int32_t top);
   bool TrySetDisplayMode();
+  // Full screen in the desktop's own mode; a refusal ends the process as a failed mode change does.
+  void EnterDesktopFullScreen();
+  [[noreturn]] void DisplaySettingsFailed();
   void SetLightModel();
   void ReportError(const std::string& text);
 };

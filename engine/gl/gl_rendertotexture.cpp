@@ -1,5 +1,7 @@
 #include "engine/gl/gl_rendertotexture.h"
 
+#include <algorithm>
+
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_textureengine.h"
 #include "engine/gl/resource_texture.h"
@@ -28,5 +30,8 @@ void GLRenderToTexture::CopyFrame(KRTexture* texture) {
   glBindTexture(GL_TEXTURE_2D, texture->Name);
   // The bind above bypasses the cache, so unit 0's cached texture no longer holds.
   engine->Bound[0] = nullptr;
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, texture->Width, texture->Height);
+  // Only the picture is copied; the bars around it and the texels beyond it stay as they are.
+  const TDisplaySettings& picture = KEXGL::Current()->Display;
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.Left, picture.Top, std::min(texture->Width, picture.Width),
+                      std::min(texture->Height, picture.Height));
 }

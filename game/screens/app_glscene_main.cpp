@@ -70,6 +70,7 @@ KAGLScene::~KAGLScene() {
   delete HighScore;
   delete RenderToTexture;
   delete StencilBuffer;
+  if (KEXGL* gl = kexgl()) gl->DisplayControl.DetachVSync(VSync);
   delete VSync;
   delete Gamma;
   delete PostProcess;
@@ -83,6 +84,7 @@ void KAGLScene::Initialize() {
   StencilBuffer->StartUp();
   const KAIni* ini = app()->Ini;
   VSync->StartUpWith(ini->VSync);
+  kexgl()->DisplayControl.AttachVSync(VSync);
   Gamma->StartUpWith(ini->Gamma);
   Blur->LoadResources();
   Glow->LoadResources();
@@ -96,7 +98,18 @@ void KAGLScene::Initialize() {
   if (KAGame* game = Game()) game->SetView(this);
 }
 
+void KAGLScene::FollowPictureSize() {
+  const TDisplaySettings& picture = kexgl()->Display;
+  if (SceneTexture != nullptr && SceneTexture->Width == GLTextureEngine::NextPowerOfTwo(picture.Width) &&
+      SceneTexture->Height == GLTextureEngine::NextPowerOfTwo(picture.Height)) {
+    return;
+  }
+  RenderToTexture->CreateTarget(SceneTexture);
+  Blur->LoadResources();
+}
+
 void KAGLScene::Render() {
+  FollowPictureSize();
   GL_2DSystem& system2D = System2D();
   system2D.Begin2D();
   if (const KAGame* game = Game()) {

@@ -37,6 +37,8 @@ class KAGLScene : public GLScene, public KAGameView {
   // Text without the halo, in the font of the menu screens.
   void DrawPlainText(int32_t alignment, std::string_view text, float x, float y, float size, vec3 colour);
   void DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x, float y);
+  // Makes the frame copies again when the picture's size has changed (a resize, full screen).
+  void FollowPictureSize();
   // Copies the current frame into the scene texture.
   void CaptureFrame();
   vec2 ScreenTexCoordScale() const;

@@ -358,3 +358,96 @@ score_mismatch() {
   if [ "$2" -eq 1 ]; then box=288,18; else box=323,18; fi
   ink_mismatch "$1" "$box" 30x24 "$3" "$box"
 }
+
+# --- Display sizes. A test that needs a screen of its own size or modes starts its own X server.
+OWN_XVFB_PID=
+# Starts Xvfb with one screen of size $1 (WxH) and, when $2 is "modes", the usual full-screen modes
+# 640x480, 800x600 and 1024x768 beside it; without, the display has its single mode. Sets DISPLAY.
+use_own_xvfb() {
+  local n
+  for n in $(seq 140 199); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
+  done
+  Xvfb :$n -screen 0 "$1x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+  OWN_XVFB_PID=$!
+  export DISPLAY=:$n
+  for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || fail "no X server of $1 for the test"
+  trap 'cleanup; [ -n "$OWN_XVFB_PID" ] && kill "$OWN_XVFB_PID" 2>/dev/null; if [ -n "${KAROM_XVFB_PID:-}" ]; then kill "$KAROM_XVFB_PID" 2>/dev/null || true; fi' EXIT
+  [ "${2:-}" = modes ] || return 0
+  while read -r name modeline; do
+    # shellcheck disable=SC2086
+    xrandr --newmode "$name" $modeline >/dev/null 2>&1 && xrandr --addmode screen "$name" >/dev/null 2>&1
+  done <<'MODES'
+640x480 25.175 640 656 752 800 480 490 492 525 -hsync -vsync
+800x600 40.000 800 840 968 1056 600 601 605 628 +hsync +vsync
+1024x768 65.000 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+MODES
+}
+
+# "left top width height" of the 640 x 480 picture in a window of $1 x $2: scaled uniformly, centred.
+picture_rect() {
+  awk -v w="$1" -v h="$2" 'BEGIN {
+    if (w * 480 > h * 640) { ph = h; pw = int(h * 640 / 480 + 0.5) } else { pw = w; ph = int(w * 480 / 640 + 0.5) }
+    print int((w - pw) / 2), int((h - ph) / 2), pw, ph }'
+}
+
+# Screenshot $1 of a window of $2 x $3: false unless the bars around the picture are black; then makes
+# screenshot "$1.pic" of the picture alone, scaled to 640 x 480, for the helpers above.
+picture_of() {
+  local name=$1 left top pw ph
+  read -r left top pw ph < <(picture_rect "$2" "$3")
+  if [ "$left" -gt 0 ]; then
+    box_is_black "$name" 0 0 "$left" "$3" && box_is_black "$name" $((left + pw)) 0 $(($2 - left - pw)) "$3" || return 1
+  fi
+  if [ "$top" -gt 0 ]; then
+    box_is_black "$name" 0 0 "$2" "$top" && box_is_black "$name" 0 $((top + ph)) "$2" $(($3 - top - ph)) || return 1
+  fi
+  convert "$SHOT_DIR/$name.png" -crop "${pw}x${ph}+$left+$top" +repage -resize '640x480!' "$SHOT_DIR/$name.pic.png"
+  convert "$SHOT_DIR/$name.pic.png" -separate -evaluate-sequence max -threshold 75% "$SHOT_DIR/$name.pic.ink.png"
+}
+
+# The box x $2, y $3, width $4, height $5 of screenshot $1 has no pixel brighter than black.
+box_is_black() {
+  [ "$4" -gt 0 ] && [ "$5" -gt 0 ] || return 0
+  [ "$(convert "$SHOT_DIR/$1.png" -crop "$4x$5+$2+$3" +repage -separate -evaluate-sequence max -format '%[fx:maxima]' info:)" = 0 ]
+}
+
+# The board's walls (virtual y 73 and 447) and side lines (virtual x 50 and 590) in screenshot $1 of a
+# window of $2 x $3, at the full resolution: each a line of ink along nine tenths of its length where the
+# uniform scale puts it.
+walls_in_place() {
+  local name=$1 left top pw ph
+  read -r left top pw ph < <(picture_rect "$2" "$3")
+  local s band y x
+  s=$(awk -v pw="$pw" 'BEGIN {print pw / 640}')
+  band=$(awk -v s="$s" 'BEGIN {print int(3 * s + 2)}')
+  for y in 73 447; do
+    y=$(awk -v t="$top" -v s="$s" -v y="$y" -v b="$band" 'BEGIN {print int(t + y * s - b)}')
+    x=$(awk -v l="$left" -v s="$s" 'BEGIN {print int(l + 100 * s)}')
+    [ "$(line_coverage "$name" "$x" "$y" "$(awk -v s="$s" 'BEGIN {print int(440 * s)}')" $((2 * band)) across)" = 1 ] || return 1
+  done
+  for x in 50 590; do
+    x=$(awk -v l="$left" -v s="$s" -v x="$x" -v b="$band" 'BEGIN {print int(l + x * s - b)}')
+    y=$(awk -v t="$top" -v s="$s" 'BEGIN {print int(t + 100 * s)}')
+    [ "$(line_coverage "$name" "$x" "$y" $((2 * band)) "$(awk -v s="$s" 'BEGIN {print int(280 * s)}')" down)" = 1 ] || return 1
+  done
+}
+
+# 1 when at least nine tenths of the columns (across) or rows (down) of the box x $2, y $3, width $4,
+# height $5 of screenshot $1 hold ink, else 0.
+line_coverage() {
+  local size
+  if [ "$6" = across ]; then size="$4x1!"; else size="1x$5!"; fi
+  convert "$SHOT_DIR/$1.ink.png" -crop "$4x$5+$2+$3" +repage -scale "$size" -threshold 0 \
+    -format '%[fx:mean >= 0.9 ? 1 : 0]' info:
+}
+
+# The process's CPU use in per cent of one core over $1 seconds.
+cpu_percent() {
+  local ticks=$(getconf CLK_TCK) before after
+  before=$(awk '{print $14 + $15}' "/proc/$KAROM_PID/stat")
+  sleep "$1"
+  after=$(awk '{print $14 + $15}' "/proc/$KAROM_PID/stat")
+  echo $(((after - before) * 100 / (ticks * $1)))
+}

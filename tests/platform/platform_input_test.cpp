@@ -26,11 +26,13 @@ using ::testing::ElementsAre;
 
 namespace {
 
-void PushKey(SDL_Scancode scancode, bool down) {
+void PushKey(SDL_Scancode scancode, bool down, uint16_t modifiers = KMOD_NONE, bool repeated = false) {
   SDL_Event event{};
   event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.repeat = repeated ? 1 : 0;
   event.key.keysym.scancode = scancode;
+  event.key.keysym.mod = modifiers;
   SDL_PushEvent(&event);
 }
 
@@ -131,6 +133,29 @@ TEST_F(DeviceLayerTest, SecondKeyOfAnActionGivesNoNewPress) {
   PushKey(SDL_SCANCODE_SPACE, false);
   Input().Poll();
   EXPECT_FALSE(Input().IsDown("Accept", "Menu"));
+}
+
+// Alt+Enter switches full screen; its Return is no "Accept", not even when Alt is let go first and
+// the held Return repeats. The next press of Return is one again.
+TEST_F(DeviceLayerTest, AltEnterIsNoAccept) {
+  Input().StartUp(nullptr, true, false, false);
+  Input().AddAction("Accept", "Menu", 28, 57);
+  Input().AddAction("Keypad Enter", "Menu", 156);
+  for (SDL_Scancode enter : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
+    PushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
+    PushKey(enter, true, KMOD_LALT);
+    Input().Poll();
+    PushKey(SDL_SCANCODE_LALT, false);
+    PushKey(enter, true, KMOD_NONE, true);
+    Input().Poll();
+    EXPECT_FALSE(Input().IsDown("Accept", "Menu") || Input().IsDown("Keypad Enter", "Menu"))
+        << SDL_GetScancodeName(enter);
+    PushKey(enter, false);
+    Input().Poll();
+  }
+  PushKey(SDL_SCANCODE_RETURN, true);
+  Input().Poll();
+  EXPECT_TRUE(Input().WasPressed("Accept", "Menu"));
 }
 
 TEST_F(DeviceLayerTest, MouseButtonsWheelAndMovement) {

@@ -113,6 +113,13 @@ class EngineTest : public ::testing::Test {
   std::string Root() const { return engine_->Root(); }
   const TempFolder& Folder() const { return engine_->Folder(); }
   std::vector<std::string> LogLines() const { return engine_->LogLines(); }
+  // Whether any log line holds the text.
+  bool LogContains(const std::string& text) const {
+    for (const std::string& line : LogLines()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
   // Shuts the engine down now (its shut-down lines then appear in the log).
   void DestroyEngine() { engine_.reset(); }
 

@@ -295,9 +295,35 @@ TEST_F(GLDeathTest, RefusedRefreshRateIsRetriedAt60Hz) {
       ::testing::ExitedWithCode(7), "");
 }
 
-TEST_F(GLDeathTest, RefusedModeAt60HzEndsTheProcess) {
+TEST_F(GLDeathTest, RefusedModeFallsBackToTheDesktopsFullScreen) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(GL().SetDisplayMode(333, 222, true, 60, 32), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(
+      {
+        GL().SetDisplayMode(333, 222, true, 60, 32);
+        const bool desktop = GL().DisplayControl.Mode() == TScreenMode::DesktopFullScreen;
+        const bool logged = LogContains("KEX GL: Display mode 333 x 222 is not available; using the desktop's "
+                                        "full screen");
+        const bool noError = !LogContains("ERROR");
+        std::_Exit(desktop && logged && noError ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
+TEST_F(GLDeathTest, FullScreenWithoutASizeIsTheDesktopsFullScreen) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        GL().SetDisplayMode(0, 0, true, 60, 32);
+        const bool desktop = GL().DisplayControl.Mode() == TScreenMode::DesktopFullScreen;
+        std::_Exit(desktop && !LogContains("not available") && !LogContains("ERROR") ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
+// A size that no display can have still ends the process, now as a failure.
+TEST_F(GLDeathTest, ImpossibleSizeEndsTheProcessWithAFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(GL().SetDisplayMode(-1, 600, true, 60, 32), ::testing::ExitedWithCode(1),
               "KEX_GL: Could not set display settings!.*KX_ERRORSHUTDOWN: Error Code: 0.*Shutting down");
 }
 
