@@ -38,7 +38,7 @@ float KIJoystick::AxisY() const { return HasDevice() ? MapAxis(Device->State.Y, 
 
 bool KIJoystick::IsButtonDown(int32_t code) const {
   if (!Enabled) return false;
-  if (code < 0 || code > kDownRight) {
+  if (!IsKnownButton(code)) {
     if (const KEXInput* manager = KEXInput::Current()) manager->ReportError("Undefined joystick button index!");
     return false;
   }

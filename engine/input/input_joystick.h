@@ -21,6 +21,8 @@ class KIJoystick : public KEXObject {
   float AxisX() const;
   float AxisY() const;
   bool IsButtonDown(int32_t code) const;
+  // Buttons 0 to 31 and the eight stick directions.
+  static bool IsKnownButton(int32_t code) { return code >= 0 && code <= kDownRight; }
   bool HasDevice() const;
 
   void SetScale(float scale) { Scale = scale; }
