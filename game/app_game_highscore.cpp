@@ -67,6 +67,7 @@ void KAGHighScore::SetDefaults() {
 void KAGHighScore::Load() {
   const std::string path = TablePath();
   unreadable_ = false;
+  damaged_ = false;
   damagedBytes_.clear();
   if (!kex()->FileSystem->FileExists(path, false)) {
     SetDefaults();
@@ -85,6 +86,7 @@ void KAGHighScore::Load() {
   const int32_t count = ParseRecords(bytes, entries);
   KeepRecords(entries, count);
   if (count == kEntries) return;  // bytes after the ten records are not part of the table
+  damaged_ = true;
   damagedBytes_ = std::move(bytes);
   ReportFile(path, "is damaged (" + std::to_string(count) + " whole records of 10); " +
                        (count > 0 ? "the records before the damage are kept" : "the default table is used instead"));
@@ -118,7 +120,7 @@ void KAGHighScore::KeepRecords(const std::array<TEntry, kEntries>& entries, int3
 bool KAGHighScore::Save() {
   if (unreadable_) return false;  // reported at load
   const std::string path = TablePath();
-  if (!damagedBytes_.empty() && !KeepDamagedBytes(path)) return false;
+  if (damaged_ && !KeepDamagedBytes(path)) return false;
   return WriteTable(path);
 }
 
@@ -137,6 +139,7 @@ bool KAGHighScore::KeepDamagedBytes(const std::string& path) {
                          "); it is left as it is and the table is not saved");
     return false;
   }
+  damaged_ = false;
   damagedBytes_.clear();
   kex()->Console->AddLine("Game Highscore: the damaged file \"" + path + "\" is kept as \"" + copy + "\"");
   return true;

@@ -45,5 +45,6 @@ class KAGHighScore : public KEXObject {
   bool WriteTable(const std::string& path);
 
   bool unreadable_ = false;            // the file on disk could not be read: it is never written over
-  std::vector<uint8_t> damagedBytes_;  // a damaged file's bytes until they are kept beside it
+  bool damaged_ = false;               // the file on disk is damaged and not yet kept beside it
+  std::vector<uint8_t> damagedBytes_;  // its bytes
 };
