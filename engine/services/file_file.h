@@ -21,9 +21,9 @@ class KEXFileSystem : public KEXObject {
   // Reports a data file that exists but cannot be read (the text of the file layer's error names the
   // file and the reason); its reader then goes on as if the file were missing.
   static void ReportUnreadable(const std::string& error);
-  // Reads a whole file into bytes; false with the reason in error when it cannot be opened or read.
   // Puts the folder's entries (a file just renamed into it) on the disk; false with the reason in error.
   static bool SyncFolder(const std::string& folder, std::string& error);
+  // Reads a whole file into bytes; false with the reason in error when it cannot be opened or read.
   static bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
   std::string RelativeName(const std::string& path, bool keepExtension) const;
   static std::string ExtractName(const std::string& path);

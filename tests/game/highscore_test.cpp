@@ -34,8 +34,9 @@ class HighScoreTest : public EngineTest {
   std::string FileBytes() const { return Folder().ReadFile("data\\highscore.data"); }
   long ErrorCount() const {
     const std::vector<std::string> lines = LogLines();
-    return std::count_if(lines.begin(), lines.end(),
-                         [](const std::string& line) { return line.rfind("  ERROR: KX_FILE: High-score file", 0) == 0; });
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("  ERROR: KX_FILE: High-score file", 0) == 0;
+    });
   }
   bool ErrorLogged() const {
     for (const std::string& line : LogLines()) {

@@ -127,7 +127,8 @@ TEST_F(ImageTest, BrokenPngIsReportedAndStaysUnloaded) {
   KRImage image("p", nullptr);
   EXPECT_FALSE(image.IsLoaded());
   const std::vector<std::string> lines = LogLines();
-  const auto report = std::find(lines.begin(), lines.end(), "  ERROR: KR_IMAGE: Error in DLL function \"imgload_LoadPNG\"!");
+  const auto report =
+      std::find(lines.begin(), lines.end(), "  ERROR: KR_IMAGE: Error in DLL function \"imgload_LoadPNG\"!");
   ASSERT_NE(report, lines.end());
   // The file and the reason follow on a line of their own.
   const std::string detail = "  ERROR: KR_IMAGE: Cannot read picture \"" + Root() + "p.png\": ";
