@@ -136,6 +136,7 @@ void KAIni::Load(const std::string& baseName) {
   ini.Read("SOUND", "Volume", Volume);
   ReadPlayer(ini, "PLAYER1", Player1);
   ReadPlayer(ini, "PLAYER2", Player2);
+  ini.Read("JOYPAD", "Rumble", Rumble);
   ini.Read("KAROM", "ColorR", Color.x);
   ini.Read("KAROM", "ColorG", Color.y);
   ini.Read("KAROM", "ColorB", Color.z);

@@ -39,6 +39,8 @@ class KAIni : public KEXObject {
   // PLAYER1, PLAYER2
   TPlayerSettings Player1;
   TPlayerSettings Player2;
+  // JOYPAD
+  bool Rumble = true;  // pads rumble on a goal and a paddle hit
   // KAROM
   vec3 Color = {1.0f, 0.0f, 1.0f};
   // GAMEPLAY

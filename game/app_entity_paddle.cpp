@@ -81,8 +81,7 @@ void KAEPaddle::Steer() {
     if (game.ActionDown("Down", Group())) speed = 1.0f;
     speed *= limit;
   }
-  const int32_t joystick = Joypad() - 1;
-  if (joystick >= 0) speed += limit * game.JoystickAxisY(joystick);
+  speed += limit * game.PadSteering(Player);
   KEXMath::Clamp(speed, -limit, limit);
   Move(speed);
 }
@@ -117,11 +116,6 @@ void KAEPaddle::JoinCheck() {
 bool KAEPaddle::KeyboardEnabled() const {
   const KAIni& settings = Game().Settings();
   return (Player == 1 ? settings.Player1 : settings.Player2).Keyboard;
-}
-
-int32_t KAEPaddle::Joypad() const {
-  const KAIni& settings = Game().Settings();
-  return (Player == 1 ? settings.Player1 : settings.Player2).Joypad;
 }
 
 const char* KAEPaddle::Group() const { return Player == 1 ? "Player1" : "Player2"; }

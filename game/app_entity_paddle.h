@@ -27,7 +27,6 @@ class KAEPaddle : public KAEntity {
   void Follow();
   void JoinCheck();
   bool KeyboardEnabled() const;
-  int32_t Joypad() const;
   const char* Group() const;
   KAGPlayer* Record() const;
 };

@@ -31,6 +31,14 @@ enum KAGameState : int32_t {
 // Main-menu entries.
 enum KAMenuItem : int32_t { kMenuStartGame = 0, kMenuHighScore = 1, kMenuHelp = 2, kMenuQuit = 3 };
 
+// The name entry's letter picker, moved with a pad's D-pad or left stick: 13 columns of 3 rows
+// holding the letters, the digits and a space, then a cell that deletes and one that is done.
+inline constexpr int32_t kPickerColumns = 13;
+inline constexpr int32_t kPickerRows = 3;
+inline constexpr char kPickerCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+inline constexpr int32_t kPickerDelete = 37;
+inline constexpr int32_t kPickerDone = 38;
+
 // Player control types.
 inline constexpr int32_t kControlHuman = 0;
 inline constexpr int32_t kControlComputer = 2;
@@ -91,7 +99,19 @@ class KAGame : public KEXObject {
   bool ActionDown(std::string_view name, std::string_view group) const;
   bool ActionPressed(std::string_view name, std::string_view group) const;
   bool ActionPressedRepeat(std::string_view name, std::string_view group) const;
-  float JoystickAxisY(int32_t index) const;
+  bool ActionPressedOnAnyPad(std::string_view name) const;
+  bool ActionPressedRepeatOnAnyPad(std::string_view name) const;
+  // Newly pressed in the "Menu" group or on any pad.
+  bool MenuActionPressed(std::string_view name) const;
+  // True while a pad with a game-controller mapping is connected.
+  bool PadConnected() const;
+  // The pad slot that steers a side (-1: none), and the side a slot steers (0: none).
+  int32_t SidePad(int32_t player) const;
+  int32_t SideOfPad(int32_t slot) const;
+  // The vertical drive of a side's pad: its y axis (the left stick of a pad) plus its D-pad.
+  float PadSteering(int32_t player) const;
+  // A short rumble of a side's pad, when the settings allow it and the pad can.
+  void RumblePad(int32_t player, float strength, float seconds) const;
 
   void SetView(KAGameView* view) { View = view; }
   KAGameView* GetView() const { return View; }
@@ -110,6 +130,13 @@ class KAGame : public KEXObject {
   int32_t EntryLength = 0;
   int32_t EntryPlayer = 0;
   int32_t EntryScore = 0;
+  int32_t PickerCell = 0;
+  // Pad slots steering players 1 and 2: the settings' "Joypad" numbers at each new game, or a pad
+  // that took a side over. -1 for none.
+  int32_t SidePads[2] = {-1, -1};
+  // The player whose pad was unplugged during the match (0: none); the match stays paused until
+  // Start is pressed on a pad that can steer that side.
+  int32_t PadMissing = 0;
   float MosaicTime = 0.0f;
   float FlowerTime = 0.0f;
   float SlowMotionTime = 0.0f;
@@ -132,6 +159,15 @@ class KAGame : public KEXObject {
   void PlayFrame();
   void ServeFrame();
   void MatchControls();
+  void PadMatchControls();
+  // A pad that steers no human side takes over the computer side it is bound to, else the first
+  // computer side; false when there is none to take.
+  bool TakeOver(int32_t slot);
+  void ResumeWithPad(int32_t slot);
+  void WatchSidePads();
+  void NameEntryFrame();
+  void MovePicker();
+  void PickCell();
   void MainMenuFrame();
   void InfoScreenFrame();
   void HighScoreTableFrame();
@@ -142,4 +178,6 @@ class KAGame : public KEXObject {
   KEXInput* Input() const;
 
   KAGameView* View = nullptr;
+  // Whether each side's pad was attached when last looked at, so that an unplugging is noticed once.
+  bool sidePadSeen_[2] = {false, false};
 };

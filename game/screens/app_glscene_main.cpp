@@ -197,7 +197,19 @@ void KAGLScene::DrawHud() {
   }
 }
 
-void KAGLScene::DrawPaused() { System2D().DrawText(kFontName, kAlignCentre, 320, 240, kWhite, 1.0f, 3.0f, "Game Paused"); }
+void KAGLScene::DrawPaused() {
+  GL_2DSystem& system2D = System2D();
+  system2D.DrawText(kFontName, kAlignCentre, 320, 240, kWhite, 1.0f, 3.0f, "Game Paused");
+  const KAGame* game = Game();
+  if (game == nullptr || game->PadMissing == 0) return;
+  padText_.assign("Player ").append(std::to_string(game->PadMissing)).append("'s pad is missing");
+  system2D.DrawText(kFontName, kAlignCentre, 320, 290, kWhite, 1.0f, 1.5f, padText_);
+  system2D.DrawText(kFontName, kAlignCentre, 320, 320, kGrey, 1.0f, 1.2f, "Plug a pad in and press Start");
+}
+
+void KAGLScene::DrawPlainText(int32_t alignment, std::string_view text, float x, float y, float size, vec3 colour) {
+  System2D().DrawText(kFontName, alignment, x, y, colour, 1.0f, size, text);
+}
 
 void KAGLScene::DrawTint() { System2D().Screen->DrawFullScreen(app()->Ini->Color, 1.0f); }
 

@@ -33,6 +33,8 @@ class KAGLScene : public GLScene, public KAGameView {
 
   // The glowing white text of every menu screen: 21 faint copies around one white copy.
   void DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size);
+  // Text without the halo, in the font of the menu screens.
+  void DrawPlainText(int32_t alignment, std::string_view text, float x, float y, float size, vec3 colour);
   void DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x, float y);
   // Copies the current frame into the scene texture.
   void CaptureFrame();
@@ -68,4 +70,5 @@ class KAGLScene : public GLScene, public KAGameView {
  private:
   // Reused for texts put together every frame, so that they allocate only once.
   std::string promptText_;
+  std::string padText_;
 };

@@ -7,8 +7,10 @@
 #include "game/app_entity_crystal.h"
 #include "game/app_entity_main.h"
 #include "game/app_entity_powerup.h"
+#include "engine/input/input_main.h"
 #include "game/app_game_highscore.h"
 #include "tests/game/screens/screen_fixture.h"
+#include "tests/support/virtual_pad.h"
 
 namespace {
 
@@ -93,6 +95,29 @@ TEST_F(ScreenshotTest, EveryScreen) {
     Surface().SaveScreenshot(effect.Name);
     *effect.Time = 0.0f;
   }
+  SUCCEED();
+}
+
+// The screens that change while a pad is connected.
+TEST_F(ScreenshotTest, ScreensWithAPad) {
+  KEXInput& input = *app()->Input;
+  input.StartUp(nullptr, false, false, true);
+  karom_test::VirtualPad pad;
+  input.Poll();
+  Game().State = kStateHelp;
+  RenderScene();
+  Surface().SaveScreenshot("help_pad");
+  Game().State = kStateNameEntry;
+  Game().EntryPlayer = 1;
+  Game().EntryName = "KARL";
+  Game().PickerCell = 11;
+  RenderScene();
+  Surface().SaveScreenshot("name_entry_pad");
+  Game().NewGame();
+  Game().PadMissing = 1;
+  Game().Paused = true;
+  Play(5);
+  Surface().SaveScreenshot("pad_missing");
   SUCCEED();
 }
 
