@@ -65,7 +65,7 @@ TEST_F(InputManagerTest, CodesNoDeviceKnowsAreReportedOnceWhenBoundAndStayUnboun
   } cases[] = {
       {"Unbound", -1, ""},         {"Low", -2, range},        {"High", 4000, range},
       {"Mouse", 1035, mouse},      {"Wheel", 1034, ""},       {"Joystick", 2040, joystick},
-      {"LastJoystick", 3539, ""},  {"NoKey", 999, ""},
+      {"LastJoystick", 3539, ""},  {"NoKey", 999, ""},          {"PadButton", 2100, ""},
   };
   KEXInput input(nullptr);
   input.StartUp(nullptr, true, true, true);
