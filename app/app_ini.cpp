@@ -1,7 +1,9 @@
 #include "app/app_ini.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
@@ -142,9 +144,9 @@ void KAIni::Load(const std::string& baseName) {
   try {
     file = fileSystem->OpenRead(path, 1);
     while (!file->Eof()) ini.AddLine(file->ReadLine());
-  } catch (const KEXIOError&) {
+  } catch (const KEXIOError& error) {
     // Whatever was read before the failure still counts; everything else keeps its default.
-    kex()->ReportError("KX_FILE", "File \"" + path + "\" could not be read!");
+    kex()->ReportError("KX_FILE", std::string(error.what()) + "; the settings read before the error are used");
   }
   delete file;
 
@@ -175,4 +177,45 @@ void KAIni::Load(const std::string& baseName) {
   ini.Read("GAMEPLAY", "BallMaximumAngularSpeed", BallMaximumAngularSpeed);
   ini.Read("GAMEPLAY", "BallAngularSpeedDecrease", BallAngularSpeedDecrease);
   ReadMatch(ini, Match);
+  KeepGameplayInRange(path);
+}
+
+namespace {
+// The range in which a gameplay setting still gives a game; the shipped values lie well inside.
+struct TWorkingRange {
+  const char* Key;
+  float KAIni::*Field;
+  float Low, High;
+};
+
+constexpr TWorkingRange kGameplayRanges[] = {
+    {"MaxPaddleSpeed", &KAIni::MaxPaddleSpeed, 0.0f, 5000.0f},
+    {"HitZoneAngleDeviation", &KAIni::HitZoneAngleDeviation, -2.5f, 2.5f},
+    {"TopSpinIntensity", &KAIni::TopSpinIntensity, -10.0f, 10.0f},
+    {"BallStartSpeed", &KAIni::BallStartSpeed, 0.0f, 5000.0f},
+    {"BallSpeedUpTimer", &KAIni::BallSpeedUpTimer, 0.1f, 3600.0f},
+    {"BallSpeedUpIncrease", &KAIni::BallSpeedUpIncrease, 0.0f, 1000.0f},
+    {"BallSteepestAngle", &KAIni::BallSteepestAngle, 0.0f, 90.0f},
+    {"BallSteepestAngleHitPaddle", &KAIni::BallSteepestAngleHitPaddle, 0.0f, 90.0f},
+    {"BallMaximumAngularSpeed", &KAIni::BallMaximumAngularSpeed, 0.0f, 3600.0f},
+    {"BallAngularSpeedDecrease", &KAIni::BallAngularSpeedDecrease, 0.0f, 3600.0f},
+};
+
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+}  // namespace
+
+void KAIni::KeepGameplayInRange(const std::string& path) {
+  for (const TWorkingRange& range : kGameplayRanges) {
+    float& value = this->*range.Field;
+    if (value >= range.Low && value <= range.High) continue;
+    const float kept = std::clamp(value, range.Low, range.High);
+    kex()->ReportError("KA_INI", "Setting [GAMEPLAY] " + std::string(range.Key) + "=" + Number(value) + " in \"" +
+                                     path + "\" is outside " + Number(range.Low) + " to " + Number(range.High) +
+                                     "; " + Number(kept) + " is used");
+    value = kept;
+  }
 }

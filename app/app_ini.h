@@ -25,6 +25,8 @@ class KAIni : public KEXObject, public KAGameSettings {
   // Reads Root + baseName + ".ini"; section and key names are matched without regard to case.
   void Load(const std::string& baseName);
   void LoadDefault() { Load(ka::kSettingsName); }
+  // Gameplay settings far outside sense are reported once each and brought to their working range.
+  void KeepGameplayInRange(const std::string& path);
 
   // DISPLAY
   int32_t Width = 640;

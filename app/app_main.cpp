@@ -116,10 +116,11 @@ void KEXApp::BindActions() {
   Input->AddAction("Down", "Menu", 208);            // cursor down
   Input->AddAction("Accept", "Menu", 28, 57);       // Return, Space
   Input->AddAction("Pause", "Menu", 25);            // P
-  Input->AddAction("Up", "Player1", Ini->Player1.KeyUp);
-  Input->AddAction("Down", "Player1", Ini->Player1.KeyDown);
-  Input->AddAction("Up", "Player2", Ini->Player2.KeyUp);
-  Input->AddAction("Down", "Player2", Ini->Player2.KeyDown);
+  const std::string file = std::string(ka::kSettingsName) + ".ini";
+  Input->AddSettingAction("Up", "Player1", Ini->Player1.KeyUp, "[PLAYER1] KeyUp in " + file);
+  Input->AddSettingAction("Down", "Player1", Ini->Player1.KeyDown, "[PLAYER1] KeyDown in " + file);
+  Input->AddSettingAction("Up", "Player2", Ini->Player2.KeyUp, "[PLAYER2] KeyUp in " + file);
+  Input->AddSettingAction("Down", "Player2", Ini->Player2.KeyDown, "[PLAYER2] KeyDown in " + file);
   BindPadActions();
 }
 

@@ -633,6 +633,7 @@ void KAGame::KeyPress(uint8_t character) {
     case kReturn:
       if (EntryLength == 0) EntryName = "brak";
       HighScores->Insert(EntryName, EntryScore);
+      HighScores->Save();  // at once: a kill or a lost window must not take the name with it
       EndMatch();
       break;
     case kEscape:

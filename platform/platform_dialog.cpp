@@ -28,4 +28,10 @@ void ShowErrorDialog(const std::string& text) {
   std::fflush(stderr);
 }
 
+void AnnounceError(const std::string& text, bool dialog) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  if (dialog && DialogsEnabled()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Karom", text.c_str(), nullptr);
+}
+
 }  // namespace platform

@@ -5,4 +5,6 @@
 namespace platform {
 bool DialogsEnabled();
 void ShowErrorDialog(const std::string& text);
+// Writes the text to standard error and, when dialog is true and dialogs are on, shows it in the dialog too.
+void AnnounceError(const std::string& text, bool dialog);
 }  // namespace platform

@@ -178,6 +178,12 @@ bool DecodePNGRows(png_structp png, png_infop info, PngSource& source, DecodedPi
   return true;
 }
 
+// SDL's message for the last failure; SDL sometimes leaves it empty.
+std::string SdlReason() {
+  const char* reason = SDL_GetError();
+  return reason != nullptr && reason[0] != '\0' ? reason : "SDL could not read the BMP picture";
+}
+
 uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
 }  // namespace
@@ -187,18 +193,18 @@ bool DecodeBMP(const uint8_t* data, size_t size, DecodedPicture& out, std::strin
   if (!BMPHeaderAccepted(data, size, error)) return false;
   SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (stream == nullptr) {
-    error = SDL_GetError();
+    error = SdlReason();
     return false;
   }
   SurfacePtr loaded(SDL_LoadBMP_RW(stream, 1));
   if (!loaded) {
-    error = SDL_GetError();
+    error = SdlReason();
     return false;
   }
   if (!SizeAccepted(loaded->w, loaded->h, error)) return false;
   SurfacePtr converted(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_BGR24, 0));
   if (!converted) {
-    error = SDL_GetError();
+    error = SdlReason();
     return false;
   }
   out.Width = converted->w;

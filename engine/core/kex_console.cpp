@@ -4,6 +4,7 @@
 #include "engine/core/kex_main.h"
 #include "engine/services/file_file.h"
 #include "engine/services/kex_file.h"
+#include "platform/platform_dialog.h"
 
 namespace {
 // Keeps the file objects of the log itself out of the object log, whatever happens in between.
@@ -64,21 +65,35 @@ void KEXConsole::Open(const std::string& name, bool enabled) {
   (void)name;  // the file name always comes from the settings
   Enabled = enabled;
   if (!Enabled) return;
-  if (kex() && kex()->FileSystem) {
-    LogObjectsPause pause;
+  fileUnwritable_ = false;
+  missingFileReported_ = false;
+  if (kex() && kex()->FileSystem) CreateFile();
+  AddLine("Console created!");
+  AddBlank();
+}
+
+void KEXConsole::CreateFile() {
+  LogObjectsPause pause;
+  try {
     KEXFile file(nullptr);
     file.Open(LogPath(), 1, 1, 0);
     file.Close();
+  } catch (const KEXIOError& error) {
+    StopWritingFile(error.what());
   }
-  missingFileReported_ = false;
-  AddLine("Console created!");
-  AddBlank();
+}
+
+void KEXConsole::StopWritingFile(const std::string& reason) {
+  fileUnwritable_ = true;
+  const std::string message = "KX_FILE: " + reason + "; the log is not written";
+  platform::AnnounceError(message, kex() && kex()->ShowErrorDialogs);
+  AddLine("  ERROR: " + message);  // to the subscribers only, from now on
 }
 
 void KEXConsole::WriteToFile(const std::string& text) {
   // A missing log file is reported once; the report itself logs through here again and
   // must not re-enter the file part.
-  if (writingFile_ || !kex() || !kex()->FileSystem) return;
+  if (writingFile_ || fileUnwritable_ || !kex() || !kex()->FileSystem) return;
   FlagGuard busy(writingFile_);
   const std::string path = LogPath();
   if (!kex()->FileSystem->FileExists(path, !missingFileReported_)) {
@@ -86,6 +101,14 @@ void KEXConsole::WriteToFile(const std::string& text) {
     return;
   }
   missingFileReported_ = false;
+  try {
+    AppendToFile(path, text);
+  } catch (const KEXIOError& error) {
+    StopWritingFile(error.what());
+  }
+}
+
+void KEXConsole::AppendToFile(const std::string& path, const std::string& text) {
   KEXFile file(nullptr);
   file.Open(path, 1, 1, 1);
   file.WriteLine(text);

@@ -42,8 +42,14 @@ class KEXConsole : public KEXObject {
 
  private:
   std::string LogPath() const;
+  void CreateFile();
   void WriteToFile(const std::string& text);
+  void AppendToFile(const std::string& path, const std::string& text);
+  // A log that cannot be written is announced once; the game goes on and the lines still reach
+  // the subscribers.
+  void StopWritingFile(const std::string& reason);
 
   bool writingFile_ = false;
   bool missingFileReported_ = false;
+  bool fileUnwritable_ = false;
 };

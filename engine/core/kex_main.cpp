@@ -57,6 +57,15 @@ void KEXEngine::ReportError(const std::string& source, const std::string& text) 
   if (Console) Console->AddLine("  ERROR: " + message);
 }
 
+void KEXEngine::ReportError(const std::string& source, const std::string& text, const std::string& detail) {
+  const std::string prefix = source.substr(0, kx::kShortStringLength) + ": ";
+  if (ShowErrorDialogs) platform::ShowErrorDialog(prefix + text + "\n" + detail);
+  if (Console) {
+    Console->AddLine("  ERROR: " + prefix + text);
+    Console->AddLine("  ERROR: " + prefix + detail);
+  }
+}
+
 void KEXEngine::FatalError(int32_t code, const std::string& text) {
   if (FrameTimer) FrameTimer->SetEnabled(false);
   ReportError("KX_ERRORSHUTDOWN", "Error Code: " + std::to_string(code) + "\r\r" + "ERROR: " + text);

@@ -31,6 +31,9 @@ class KEXEngine : public KEXObject {
 
   int64_t LiveObjectCount() const;
   void ReportError(const std::string& source, const std::string& text);
+  // A report whose text is fixed, followed by a line of its own that names the file (or setting) and
+  // the reason: both go to the log, the dialog shows them together.
+  void ReportError(const std::string& source, const std::string& text, const std::string& detail);
   [[noreturn]] void FatalError(int32_t code, const std::string& text);
   void Step();
   void StartUp(PlatformWindow* form, PlatformTimer* startUpTimer, PlatformTimer* frameTimer);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -349,11 +348,11 @@ void GLTextureEngine::LoadTexture(const std::string& path, KRTexture* texture) {
 }
 
 void GLTextureEngine::LoadBMPTexture(const std::string& path, KRTexture* texture) {
-  std::ifstream file(KEXFileSystem::NativePath(path), std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes;
   platform::DecodedPicture picture;
   std::string error;
-  if (!file || !platform::DecodeBMP(bytes.data(), bytes.size(), picture, error)) {
+  if (!KEXFileSystem::ReadWholeFile(path, bytes, error) ||
+      !platform::DecodeBMP(bytes.data(), bytes.size(), picture, error)) {
     KEXEngine::Current()->ReportError("KR_IMAGE", "Cannot read picture \"" + path + "\": " + error);
     return;
   }

@@ -75,10 +75,16 @@ int32_t KRMaterialParser::ReadIndex(int32_t token, const char* prefix) const {
   return parser_->GetPrefixedInt(token, prefix);
 }
 
-// Reads to the end of a block nobody knows; its nested blocks close on their own braces.
+// Reads to the end of a block nobody knows; its nested blocks close on their own braces. The depth is
+// counted rather than recursed into, so any nesting a file holds costs no stack.
 void KRMaterialParser::SkipBlock() {
-  while (NextLine() && !parser_->IsBlockEnd()) {
-    if (parser_->IsBlockStart()) SkipBlock();
+  int64_t depth = 1;
+  while (depth > 0 && NextLine()) {
+    if (parser_->IsBlockEnd()) {
+      --depth;
+    } else if (parser_->IsBlockStart()) {
+      ++depth;
+    }
   }
 }
 

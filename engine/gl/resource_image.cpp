@@ -1,7 +1,6 @@
 #include "engine/gl/resource_image.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "engine/core/kex_console.h"
@@ -92,13 +91,10 @@ void KRImage::Load(const std::string& name) {
 }
 
 bool KRImage::ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream file(KEXFileSystem::NativePath(path), std::ios::binary);
-  if (!file) {
-    ReportUnreadable(path, "the file cannot be opened");
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return true;
+  std::string error;
+  if (KEXFileSystem::ReadWholeFile(path, bytes, error)) return true;
+  ReportUnreadable(path, error);
+  return false;
 }
 
 void KRImage::ReportUnreadable(const std::string& path, const std::string& reason) {
@@ -155,7 +151,8 @@ bool KRImage::LoadPNG(const std::string& path) {
   platform::DecodedPicture picture;
   std::string error;
   if (!platform::DecodePNG(bytes.data(), bytes.size(), picture, error)) {
-    Engine()->ReportError("KR_IMAGE", "Error in DLL function \"imgload_LoadPNG\"!");
+    Engine()->ReportError("KR_IMAGE", "Error in DLL function \"imgload_LoadPNG\"!",
+                          "Cannot read picture \"" + path + "\": " + error);
     return false;
   }
   DataWidth = picture.Width;

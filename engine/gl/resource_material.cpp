@@ -42,9 +42,15 @@ void KRMaterial::Load(const std::string& name) {
     Rebuild();
     return;
   }
-  {
+  try {
     KEXFile file(this);
     file.LoadScript(path, Script);
+  } catch (const KEXIOError& error) {
+    KEXFileSystem::ReportUnreadable(error.what());
+    Script.Items = {};
+    Script.Last = -1;
+    Rebuild();
+    return;
   }
   Rebuild();
   Unloaded = false;

@@ -1,5 +1,7 @@
 #include "engine/gl/resource_shader.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "engine/core/kex_console.h"
@@ -40,11 +42,7 @@ void KRShader::Load(const std::string& name) {
   KEXFileSystem* files = KEXEngine::Current()->FileSystem;
   const std::string path = files->Path.Root + name + ".txt";
   if (!files->FileExists(path, true)) return;
-  std::ifstream file(KEXFileSystem::NativePath(path), std::ios::binary);
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    Text.push_back(line);
-  }
+  if (!ReadText(path)) return;
   const std::string kind = Text.empty() ? "" : Text.front().substr(0, 7);
   if (kind == "!!ARBvp") {
     Kind = kVertexProgram;
@@ -59,6 +57,20 @@ void KRShader::Load(const std::string& name) {
     return;
   }
   Unloaded = false;
+}
+
+bool KRShader::ReadText(const std::string& path) {
+  errno = 0;
+  std::ifstream file(KEXFileSystem::NativePath(path), std::ios::binary);
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    Text.push_back(line);
+  }
+  if (file.is_open() && !file.bad()) return true;
+  const std::string reason = errno != 0 ? std::strerror(errno) : "read error";
+  Text.clear();
+  KEXFileSystem::ReportUnreadable("Cannot read \"" + path + "\": " + reason);
+  return false;
 }
 
 void KRShader::Unload() {

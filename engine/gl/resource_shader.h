@@ -33,4 +33,8 @@ class KRShader : public KEXResource {
   GLuint ProgramName = 0;
   int32_t Kind = kVertexProgram;
   std::vector<std::string> Text;
+
+ private:
+  // Fills Text with the file's lines; an unreadable file is reported and counts as missing.
+  bool ReadText(const std::string& path);
 };

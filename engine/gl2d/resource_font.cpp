@@ -58,25 +58,37 @@ void KRFont::Load(const std::string& path) {
 }
 
 bool KRFont::ReadDescription(const std::string& fileName) {
-  KEXFile file(nullptr, fileName, 1, 0);
-  if (!file.IsOpen()) return false;
-  while (!file.Eof()) {
-    const std::string line = WithoutCarriageReturn(file.ReadLine());
-    if (line == "[FONT_STYLE]" && !file.Eof()) {
-      const std::string word = WithoutCarriageReturn(file.ReadLine());
+  std::vector<std::string> lines;
+  try {
+    KEXFile file(nullptr, fileName, 1, 0);
+    if (!file.IsOpen()) return false;
+    while (!file.Eof()) lines.push_back(WithoutCarriageReturn(file.ReadLine()));
+  } catch (const KEXIOError& error) {
+    KEXFileSystem::ReportUnreadable(error.what());
+    return false;
+  }
+  ApplyDescription(lines);
+  return true;
+}
+
+void KRFont::ApplyDescription(const std::vector<std::string>& lines) {
+  size_t next = 0;
+  while (next < lines.size()) {
+    const std::string& line = lines[next++];
+    if (line == "[FONT_STYLE]" && next < lines.size()) {
+      const std::string& word = lines[next++];
       if (word == "ADDITIVE") Style = kFontAdditive;
       if (word == "AVERAGE") Style = kFontAverage;
       if (word == "NEGATIVE") Style = kFontNegative;
     } else if (line == "[FONT_CHARWIDTH]") {
-      for (int row = 0; !file.Eof(); ++row) {
-        const std::string widths = WithoutCarriageReturn(file.ReadLine());
+      for (int row = 0; next < lines.size(); ++row) {
+        const std::string& widths = lines[next++];
         if (widths.empty()) break;
         if (row >= kRows) continue;  // rows past the table are ignored
         for (int k = 0; k < kRowLength; ++k) Widths[row * kRowLength + k] = WidthField(widths, 3 * k);
       }
     }
   }
-  return true;
 }
 
 void KRFont::Unload() {

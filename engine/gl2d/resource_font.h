@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/services/resource_main.h"
 
@@ -23,8 +24,11 @@ class KRFont : public KEXResource {
   void Unload() override;
   void SetStyle(int32_t style) { Style = style; }
   void SetFilterMode(int32_t mode);
-  // Reads a description file's style and width sections; returns false when it cannot be read.
+  // Reads a description file's style and width sections; returns false when it cannot be read (an
+  // unreadable one is reported and counts as missing).
   bool ReadDescription(const std::string& fileName);
+  // Applies the lines of a description file.
+  void ApplyDescription(const std::vector<std::string>& lines);
 
   std::string SourcePath;
   KRTexture* Texture = nullptr;

@@ -52,11 +52,16 @@ bool KIJoystick::Rumble(float strength, float seconds) {
   return Device->Rumble(strength, strength, static_cast<uint32_t>(seconds * 1000.0f));
 }
 
+bool KIJoystick::IsKnownButton(int32_t code) {
+  const bool padButton = code >= kPadButtonBase && code < kPadButtonBase + platform::kPadButtonCount;
+  return (code >= 0 && code <= kDownRight) || padButton;
+}
+
 bool KIJoystick::IsButtonDown(int32_t code) const {
   if (!Enabled) return false;
   const bool padButton = code >= kPadButtonBase && code < kPadButtonBase + platform::kPadButtonCount;
   if (padButton) return IsPadButtonDown(code - kPadButtonBase);
-  if (code < 0 || code > kDownRight) {
+  if (!IsKnownButton(code)) {
     if (const KEXInput* manager = KEXInput::Current()) manager->ReportError("Undefined joystick button index!");
     return false;
   }

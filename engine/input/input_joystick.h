@@ -25,6 +25,8 @@ class KIJoystick : public KEXObject {
   float AxisX() const;
   float AxisY() const;
   bool IsButtonDown(int32_t code) const;
+  // Buttons 0 to 31, the eight stick directions and a pad's named buttons.
+  static bool IsKnownButton(int32_t code);
   bool HasDevice() const;
   bool IsPad() const;
   bool IsPadButtonDown(int32_t button) const;

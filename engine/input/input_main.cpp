@@ -99,15 +99,42 @@ int32_t KEXInput::AddAction(const std::string& name, const std::string& group, i
   return AddAction(name, group, code, kNone);
 }
 
+// Codes are checked here, once, so that a bad one is reported once rather than at every poll.
 int32_t KEXInput::AddAction(const std::string& name, const std::string& group, int32_t primary,
                             int32_t secondary) {
   TInputAction action;
   action.Name = name.substr(0, kx::kShortStringLength);
   action.Group = group.substr(0, kx::kShortStringLength);
-  action.Bindings[0] = primary;
-  action.Bindings[1] = secondary;
+  const std::string origin = "Action \"" + action.Name + "\" of \"" + action.Group + "\"";
+  action.Bindings[0] = CheckedCode(primary, origin);
+  action.Bindings[1] = CheckedCode(secondary, origin);
   Actions_.push_back(action);
   return LastAction();
+}
+
+int32_t KEXInput::AddSettingAction(const std::string& name, const std::string& group, int32_t code,
+                                   const std::string& setting) {
+  return AddAction(name, group, CheckedCode(code, "Setting " + setting), kNone);
+}
+
+std::string KEXInput::CodeProblem(int32_t code) {
+  if (code == kNone) return {};
+  if (code < kNone || code >= kCodeLimit) return "Undefined input device range!";
+  if (code >= kJoystickBase && !KIJoystick::IsKnownButton((code - kJoystickBase) % kJoystickRange)) {
+    return "Undefined joystick button index!";
+  }
+  if (code >= kMouseBase && code < kJoystickBase && !KIMouse::IsKnownButton(code - kMouseBase)) {
+    return "Undefined mouse button index!";
+  }
+  return {};
+}
+
+int32_t KEXInput::CheckedCode(int32_t code, const std::string& origin) const {
+  const std::string problem = CodeProblem(code);
+  if (problem.empty()) return code;
+  kex()->ReportError("KEX_Input", problem,
+                     origin + ": code " + std::to_string(code) + " is no key, button or axis; it stays unbound");
+  return kNone;
 }
 
 int32_t KEXInput::FindAction(std::string_view name, std::string_view group) const {

@@ -49,6 +49,12 @@ class KEXInput : public KEXObject {
 
   int32_t AddAction(const std::string& name, const std::string& group, int32_t code);
   int32_t AddAction(const std::string& name, const std::string& group, int32_t primary, int32_t secondary);
+  // As AddAction, for a code read from a setting: the report of a code no device knows names the setting.
+  int32_t AddSettingAction(const std::string& name, const std::string& group, int32_t code,
+                           const std::string& setting);
+  // The report a code gets when no device knows it (the range, or the mouse's or joystick's index);
+  // empty for a code a device answers and for -1 (none).
+  static std::string CodeProblem(int32_t code);
   // First entry with this name and group (any group when group is empty); -1 when none or disabled.
   int32_t FindAction(std::string_view name, std::string_view group) const;
   bool IsDown(std::string_view name) const;
@@ -78,6 +84,8 @@ class KEXInput : public KEXObject {
   bool Enabled = true;
 
  private:
+  // The code, or -1 after reporting once a code no device knows; origin says where it came from.
+  int32_t CheckedCode(int32_t code, const std::string& origin) const;
   bool Evaluate(const TInputAction& action) const;
   bool IsCodeDown(int32_t code) const;
   void UpdateAction(TInputAction& action, float frameTime) const;

@@ -23,6 +23,8 @@ class KIMouse : public KEXObject {
   void ReadWindowArea(const PlatformWindow* window);
   void Poll();
   bool IsButtonDown(int32_t code) const;
+  // Codes 0 to 32 (buttons; only 0 to 3 have one behind them) and the two wheel directions.
+  static bool IsKnownButton(int32_t code) { return code >= 0 && code <= kWheelBackwards; }
   // Movement since the previous poll (zero while inactive).
   int32_t MoveX() const;
   int32_t MoveY() const;

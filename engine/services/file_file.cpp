@@ -1,10 +1,14 @@
 #include "engine/services/file_file.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -91,6 +95,42 @@ bool KEXFileSystem::FileExists(const std::string& path, bool report) const {
   if (!path.empty() && std::filesystem::is_regular_file(NativePath(path), error)) return true;
   if (report && kex()) kex()->ReportError("KX_FILE", "File \"" + path + "\" not found!");
   return false;
+}
+
+void KEXFileSystem::ReportUnreadable(const std::string& error) {
+  if (kex()) kex()->ReportError("KX_FILE", error + "; the file is taken as missing");
+}
+
+bool KEXFileSystem::ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  errno = 0;
+  std::FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  uint8_t block[65536];
+  for (size_t count = std::fread(block, 1, sizeof block, file); count > 0;
+       count = std::fread(block, 1, sizeof block, file)) {
+    bytes.insert(bytes.end(), block, block + count);
+  }
+  const bool failed = std::ferror(file) != 0;
+  if (failed) error = errno != 0 ? std::strerror(errno) : "read error";
+  std::fclose(file);
+  return !failed;
+}
+
+bool KEXFileSystem::SyncFolder(const std::string& folder, std::string& error) {
+  const int descriptor = open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  // Some file systems cannot sync a folder (EINVAL); there is nothing more to do on those.
+  const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
+  if (!synced) error = std::strerror(errno);
+  close(descriptor);
+  return synced;
 }
 
 std::string KEXFileSystem::RelativeName(const std::string& path, bool keepExtension) const {

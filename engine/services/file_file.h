@@ -1,6 +1,8 @@
 #pragma once
 // The file system: data paths relative to the program folder, existence tests, file objects.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/kex_object.h"
 
@@ -16,6 +18,13 @@ class KEXFileSystem : public KEXObject {
 
   std::string DataPath(const std::string& name, const std::string& extension) const;
   bool FileExists(const std::string& path, bool report) const;
+  // Reports a data file that exists but cannot be read (the text of the file layer's error names the
+  // file and the reason); its reader then goes on as if the file were missing.
+  static void ReportUnreadable(const std::string& error);
+  // Puts the folder's entries (a file just renamed into it) on the disk; false with the reason in error.
+  static bool SyncFolder(const std::string& folder, std::string& error);
+  // Reads a whole file into bytes; false with the reason in error when it cannot be opened or read.
+  static bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
   std::string RelativeName(const std::string& path, bool keepExtension) const;
   static std::string ExtractName(const std::string& path);
   KEXFile* OpenRead(const std::string& path, int32_t kind);

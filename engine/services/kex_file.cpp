@@ -1,5 +1,7 @@
 #include "engine/services/kex_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -79,10 +81,20 @@ void KEXFile::Close() {
   if (result != 0) Fail("Cannot close");
 }
 
+void KEXFile::Sync() {
+  if (!Settings.Handle) return;
+  errno = 0;
+  if (std::fflush(Settings.Handle) != 0 || fsync(fileno(Settings.Handle)) != 0) Fail("Cannot flush to disk");
+}
+
 bool KEXFile::Eof() {
   if (!Settings.Handle || Settings.Access == kWrite || (Settings.Kind == kText && Settings.Append == 1)) return true;
+  errno = 0;
   const int next = std::fgetc(Settings.Handle);
-  if (next == EOF) return true;
+  if (next == EOF) {
+    if (std::ferror(Settings.Handle)) Fail("Cannot read from");
+    return true;
+  }
   std::ungetc(next, Settings.Handle);
   return false;
 }

@@ -31,6 +31,8 @@ class KEXFile : public KEXObject {
 
   void Open(const std::string& path, int32_t kind, int32_t access, int32_t append);
   void Close();
+  // Flushes what was written and asks the system to put it on the disk (fsync).
+  void Sync();
   bool Eof();
   bool IsOpen() const { return Settings.Kind != -1; }
 

@@ -1,5 +1,8 @@
 #include "engine/sound/resource_sound.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_main.h"
@@ -31,11 +34,29 @@ void KRSound::Load(const std::string& name) {
   if (!fileSystem->FileExists(path, false)) path = fileSystem->DataPath(name, "mp3");
   if (!fileSystem->FileExists(path, false)) {
     path = fileSystem->DataPath(name, "ogg");
-    if (!fileSystem->FileExists(path, true)) return;
+    if (!fileSystem->FileExists(path, false)) {
+      ReportMissing(name, path);
+      return;
+    }
   }
   kex()->Console->AddLine("Creating Sound: \"" + GetName() + "\"");
   LoadSample(path);
   Unloaded = false;
+}
+
+// The not-found report names the "ogg" file; when something that is not a file stands under one of the
+// three names (a folder, say), a line of its own says so.
+void KRSound::ReportMissing(const std::string& name, const std::string& oggPath) {
+  const KEXFileSystem* fileSystem = kex()->FileSystem;
+  const std::string notFound = "File \"" + oggPath + "\" not found!";
+  for (const char* extension : {"wav", "mp3", "ogg"}) {
+    const std::string path = fileSystem->DataPath(name, extension);
+    std::error_code error;
+    if (!std::filesystem::exists(KEXFileSystem::NativePath(path), error)) continue;
+    kex()->ReportError("KX_FILE", notFound, "\"" + path + "\" is not a file (a folder or device stands there)");
+    return;
+  }
+  kex()->ReportError("KX_FILE", notFound);
 }
 
 void KRSound::LoadSample(const std::string& path) {
@@ -44,7 +65,9 @@ void KRSound::LoadSample(const std::string& path) {
   const audio::TError error = audio::ErrorGetCode();
   // With no output device the player was reported once at start-up; an unreadable file is reported here.
   if (error == audio::TError::FileOpen || error == audio::TError::FileFormat) {
-    manager_->ReportError("Could not load the sound file \"" + path + "\"!");
+    const char* reason =
+        error == audio::TError::FileOpen ? "it cannot be opened" : "it is not a sound file that can be decoded";
+    manager_->ReportError("Could not load the sound file \"" + path + "\": " + reason + "!");
     return;
   }
   audio::TSampleInfo info;

@@ -20,6 +20,7 @@ class KRSound : public KEXResource {
 
  private:
   void LoadSample(const std::string& path);
+  static void ReportMissing(const std::string& name, const std::string& oggPath);
 
   KEXSound* manager_;
 };

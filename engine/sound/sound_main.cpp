@@ -80,15 +80,28 @@ void KEXSound::LoadList(const std::string& name) {
   KEXFileSystem* fileSystem = kex()->FileSystem;
   const std::string path = fileSystem->DataPath(name, "txt");
   if (!fileSystem->FileExists(path, true)) return;
-  std::unique_ptr<KEXFile> file(fileSystem->OpenRead(path, kTextFile));
+  std::vector<std::string> sounds;
+  try {
+    sounds = ReadList(path);
+  } catch (const KEXIOError& error) {
+    KEXFileSystem::ReportUnreadable(error.what());
+    return;
+  }
+  for (const std::string& sound : sounds) AddSound(sound);
+}
+
+std::vector<std::string> KEXSound::ReadList(const std::string& path) {
+  std::vector<std::string> sounds;
+  std::unique_ptr<KEXFile> file(kex()->FileSystem->OpenRead(path, kTextFile));
   while (!file->Eof()) {
     if (!KEXFileSystem::IsSection(file->ReadLine(), "LIST_SOUNDS")) continue;
     while (!file->Eof()) {
       const std::string sound = file->ReadLine();
       if (KEXFileSystem::IsEmpty(sound)) break;
-      AddSound(sound);
+      sounds.push_back(sound);
     }
   }
+  return sounds;
 }
 
 bool KEXSound::SoundFileExists(const std::string& name) const {

@@ -67,5 +67,7 @@ class KEXSound : public KEXObject {
 
  private:
   void InitializeLibrary();
+  // The names of the list's [LIST_SOUNDS] section; raises the file layer's error when it cannot be read.
+  static std::vector<std::string> ReadList(const std::string& path);
   bool SoundFileExists(const std::string& name) const;
 };

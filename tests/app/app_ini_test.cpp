@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/engine_fixture.h"
 
@@ -138,6 +140,42 @@ TEST_F(KAIniTest, MatchSettingsOutsideTheChoicesAreReportedAndKeepTheirDefaults)
   }
 }
 
+TEST_F(KAIniTest, AFileThatCannotBeReadIsReportedWithItsReason) {
+  karom_test::MakeUnreadableFile(Root() + "karom.ini");
+  KAIni ini(nullptr);
+  ini.LoadDefault();
+  EXPECT_EQ(Dump(ini), Dump(KAIni(nullptr)));
+  const auto lines = LogLines();
+  const std::string error = "  ERROR: KX_FILE: Cannot read from \"" + Root() +
+                            "karom.ini\": Input/output error; the settings read before the error are used";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), error), 1) << ::testing::PrintToString(lines);
+}
+
+TEST_F(KAIniTest, GameplaySettingsFarOutsideSenseAreReportedOnceAndKeptToAWorkingRange) {
+  Folder().WriteFile("karom.ini",
+                     "[GAMEPLAY]\nBallSteepestAngle=400\nMaxPaddleSpeed=-5\nBallSpeedUpTimer=0\n"
+                     "BallMaximumAngularSpeed=1e9\nTopSpinIntensity=0.25\n");
+  KAIni ini(nullptr);
+  ini.LoadDefault();
+  EXPECT_EQ(ini.BallSteepestAngle, 90.0f);
+  EXPECT_EQ(ini.MaxPaddleSpeed, 0.0f);
+  EXPECT_EQ(ini.BallSpeedUpTimer, 0.1f);
+  EXPECT_EQ(ini.BallMaximumAngularSpeed, 3600.0f);
+  EXPECT_EQ(ini.TopSpinIntensity, 0.25f);
+  const std::string file = " in \"" + Root() + "karom.ini\" is outside ";
+  const std::vector<std::string> expected = {
+      "  ERROR: KA_INI: Setting [GAMEPLAY] MaxPaddleSpeed=-5" + file + "0 to 5000; 0 is used",
+      "  ERROR: KA_INI: Setting [GAMEPLAY] BallSpeedUpTimer=0" + file + "0.1 to 3600; 0.1 is used",
+      "  ERROR: KA_INI: Setting [GAMEPLAY] BallSteepestAngle=400" + file + "0 to 90; 90 is used",
+      "  ERROR: KA_INI: Setting [GAMEPLAY] BallMaximumAngularSpeed=1e+09" + file + "0 to 3600; 3600 is used",
+  };
+  std::vector<std::string> reports;
+  for (const std::string& line : LogLines()) {
+    if (line.rfind("  ERROR: ", 0) == 0) reports.push_back(line);
+  }
+  EXPECT_EQ(reports, expected);
+}
+
 TEST_F(KAIniTest, ShippedSettingsStartInAWindowWithKeyboardPlayers) {
   std::filesystem::copy_file(std::filesystem::path(KAROM_BUILD_DIR) / "karom" / "karom.ini",
                              Root() + "karom.ini");
@@ -154,6 +192,10 @@ TEST_F(KAIniTest, ShippedSettingsStartInAWindowWithKeyboardPlayers) {
   EXPECT_EQ(ini.Player2.KeyDown, 208);
   EXPECT_EQ(ini.Match.Difficulty, KADifficulty::Classic);  // today's computer, an endless match
   EXPECT_EQ(ini.Match.ScoreLimit, 0);
+  // The shipped gameplay values are the defaults, well inside their working ranges.
+  const auto gameplay = [](const std::string& dump) { return dump.substr(dump.find(" MaxPaddleSpeed=")); };
+  EXPECT_EQ(gameplay(Dump(ini)), gameplay(Dump(KAIni(nullptr))));
+  for (const std::string& line : LogLines()) EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/app_ini.h"
 #include "engine/core/kex_timer.h"
+#include "engine/input/input_main.h"
 #include "game/app_game_main.h"
 #include "platform/platform_window.h"
 #include "tests/support/engine_fixture.h"
@@ -71,6 +72,22 @@ TEST_F(KEXAppTest, StartUpLogsTheBannerAndLeavesTheFrameTimerEnabled) {
   ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
   ASSERT_LT(at + 7, lines.end());
   EXPECT_EQ(at[7].rfind("Command line argument: ", 0), 0u);
+}
+
+TEST_F(KEXAppTest, AKeyCodeNoDeviceKnowsIsReportedOnceNamingItsSettingAndLeavesTheActionUnbound) {
+  Folder().WriteFile("karom.ini", "[PLAYER1]\nKeyboard=1\nKeyUp=17\nKeyDown=4000\n");
+  KEXApp application(nullptr);
+  application.StartUp();
+  for (int pass = 0; pass < 5; ++pass) application.Input->Poll();
+  const auto lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "  ERROR: KEX_Input: Undefined input device range!"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "  ERROR: KEX_Input: Setting [PLAYER1] KeyDown in karom.ini: code 4000 is no key, button or "
+                       "axis; it stays unbound"),
+            1);
+  const KEXInput& input = *application.Input;
+  EXPECT_EQ(input.Actions()[input.FindAction("Down", "Player1")].Bindings[0], -1);
+  EXPECT_EQ(input.Actions()[input.FindAction("Up", "Player1")].Bindings[0], 17);
 }
 
 TEST_F(KEXAppTest, ASoakRunEndsAfterItsGameTimeAndReportsItsPeaks) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A fresh installation writes the default high-score table at start-up; a human who takes a side
-# over and quits the match enters a name with real key presses, and the table on disk holds it after
-# an orderly shut-down.
+# over and quits the match enters a name with real key presses; the table on disk holds it as soon as
+# it is stored, and still after an orderly shut-down.
 source "$(dirname "$0")/lib.sh"
 
 copy_run_folder
@@ -46,6 +46,13 @@ tap Escape     # quit the match: player 1's score of 0 enters the table
 xdotool type --delay 80 "Tester"
 tap BackSpace
 tap Return     # "Teste" goes into the table, which is shown next
+expected_with_name() {
+  record Meister '\x7f\x96\x98\x00'
+  record HAL '\x01\x00\x00\x00'
+  record Teste "$zero"
+  for _ in 1 2 3 4 5 6 7; do record empty "$zero"; done
+}
+cmp -s "$table" <(expected_with_name) || fail "the stored name did not reach the disk at once: $(od -c "$table" | head -5)"
 tap Return     # back to the main menu
 sleep 0.3
 press_key_until_exit Escape
@@ -53,11 +60,5 @@ expect_orderly_shutdown
 
 # Xvfb offers no swap control, which the GL block reports; nothing else may be reported.
 log_lines | grep "ERROR:" | grep -vxF "  ERROR: KEX_GL: VSync not supported!" | grep -q . && fail "an error was reported"
-{
-  record Meister '\x7f\x96\x98\x00'
-  record HAL '\x01\x00\x00\x00'
-  record Teste "$zero"
-  for _ in 1 2 3 4 5 6 7; do record empty "$zero"; done
-} >"$WORK_DIR/expected.data"
-cmp -s "$table" "$WORK_DIR/expected.data" || fail "the table on disk is not the one with the entered name: $(od -c "$table" | head -5)"
+cmp -s "$table" <(expected_with_name) || fail "the table on disk is not the one with the entered name: $(od -c "$table" | head -5)"
 echo "PASS"

@@ -147,6 +147,11 @@ TEST_F(GameStateTest, EachQualifyingHumanEntersANameInTurn) {
   EXPECT_EQ(Game().EntryScore, 3);
   Type("Ada");
   Game().KeyPress(13);
+  {
+    KAGHighScore onDisk(&Engine());  // the stored name reached the disk at once
+    onDisk.Load();
+    EXPECT_EQ(onDisk.Entries[1].EntryName, "Ada");
+  }
   ASSERT_EQ(Game().State, kStateNameEntry);
   EXPECT_EQ(Game().EntryPlayer, 2);
   EXPECT_EQ(Game().EntryName, "");

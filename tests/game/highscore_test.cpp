@@ -1,6 +1,10 @@
 // The high-score table: ranking, the default file, round trips, damaged files and safe saving.
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_object.h"
@@ -28,6 +32,12 @@ std::string DefaultFile() {
 class HighScoreTest : public EngineTest {
  protected:
   std::string FileBytes() const { return Folder().ReadFile("data\\highscore.data"); }
+  long ErrorCount() const {
+    const std::vector<std::string> lines = LogLines();
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("  ERROR: KX_FILE: High-score file", 0) == 0;
+    });
+  }
   bool ErrorLogged() const {
     for (const std::string& line : LogLines()) {
       if (line.rfind("  ERROR: KX_FILE: High-score file", 0) == 0) return true;
@@ -95,27 +105,113 @@ TEST_F(HighScoreTest, NamesOfTwentyFiveCharactersSurviveARoundTrip) {
   EXPECT_EQ(FileBytes().substr(13, 2 + 25 + 4), Record(name, 1234));
 }
 
-TEST_F(HighScoreTest, ADamagedFileIsReportedAndTheDefaultsAreUsed) {
-  const std::string good = DefaultFile();
+TEST_F(HighScoreTest, ADamagedFileKeepsItsWholeRecordsAndItsBytesBesideItBeforeTheFirstSave) {
+  std::string table;
+  for (int i = 0; i < 10; ++i) table += Record("p" + std::to_string(i), 100 - i);
+  const size_t fiveRecords = 5 * Record("p0", 0).size();
   struct Case {
     const char* what;
     std::string bytes;
+    int kept;  // whole records kept; 0: the defaults
   } cases[] = {
-      {"empty", ""},
-      {"nine records", good.substr(0, good.size() - 11)},
-      {"cut inside a record", good.substr(0, 60)},
-      {"a name longer than the file", std::string("\xff\xff", 2) + "garbage"},
-      {"trailing bytes", good + "x"},
+      {"empty", "", 0},
+      {"cut inside the first record", table.substr(0, 5), 0},
+      {"a name longer than the file", std::string("\xff\xff", 2) + "garbage", 0},
+      {"cut after five records", table.substr(0, fiveRecords), 5},
+      {"cut inside the sixth record", table.substr(0, fiveRecords + 3), 5},
+      {"nine records", table.substr(0, table.size() - Record("p9", 0).size()), 9},
   };
+  const std::string damaged = KAGHighScore::FilePath() + ".damaged";
   for (const Case& c : cases) {
-    Folder().WriteFile("data\\highscore.data", c.bytes);
-    KAGHighScore table(&Engine());
-    table.Insert("Kept?", 500);
-    table.Load();
     SCOPED_TRACE(c.what);
+    std::filesystem::remove(damaged);
+    Folder().WriteFile("data\\highscore.data", c.bytes);
+    {
+      const long errors = ErrorCount();
+      KAGHighScore loaded(&Engine());
+      loaded.Load();
+      EXPECT_EQ(ErrorCount(), errors + 1);
+      if (c.kept == 0) {
+        ExpectDefaults(loaded);
+      } else {
+        for (int i = 0; i < 10; ++i) {
+          EXPECT_EQ(loaded.Entries[i].EntryName, i < c.kept ? "p" + std::to_string(i) : "empty") << i;
+          EXPECT_EQ(loaded.Entries[i].EntryValue, i < c.kept ? 100 - i : 0) << i;
+        }
+      }
+      EXPECT_FALSE(std::filesystem::exists(damaged)) << "kept before anything was saved";
+      loaded.Insert("New", 10000000);
+      ASSERT_TRUE(loaded.Save());
+      EXPECT_EQ(Folder().ReadFile("data\\highscore.data.damaged"), c.bytes);
+      ASSERT_TRUE(loaded.Save());  // the copy is made once
+    }  // and saved again at the end
+    EXPECT_FALSE(std::filesystem::exists(damaged + ".2"));
+    KAGHighScore saved(&Engine());
+    saved.Load();
+    EXPECT_EQ(saved.Entries[0].EntryName, "New");
+  }
+  const std::string kept = "Game Highscore: the damaged file \"" + Root() + "data\\highscore.data\" is kept as \"" +
+                           Root() + "data\\highscore.data.damaged\"";
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kept), 6);
+}
+
+TEST_F(HighScoreTest, ADamagedCopyAlreadyKeptIsNotWrittenOver) {
+  Folder().WriteFile("data\\highscore.data.damaged", "older");
+  Folder().WriteFile("data\\highscore.data", "newer");
+  {
+    KAGHighScore table(&Engine());
+    table.Load();
+  }
+  EXPECT_EQ(Folder().ReadFile("data\\highscore.data.damaged"), "older");
+  EXPECT_EQ(Folder().ReadFile("data\\highscore.data.damaged.2"), "newer");
+  EXPECT_EQ(FileBytes(), DefaultFile());
+}
+
+TEST_F(HighScoreTest, TenRecordsFollowedByStrayBytesAreKeptAsTheTable) {
+  std::string table;
+  for (int i = 0; i < 10; ++i) table += Record("p" + std::to_string(i), 100 - i);
+  Folder().WriteFile("data\\highscore.data", table + "stray");
+  KAGHighScore loaded(&Engine());
+  loaded.Load();
+  EXPECT_EQ(loaded.Entries[9].EntryName, "p9");
+  EXPECT_EQ(loaded.Entries[9].EntryValue, 91);
+  EXPECT_FALSE(ErrorLogged());
+}
+
+TEST_F(HighScoreTest, ATableThatCannotBeReadIsNeverWrittenOver) {
+  const std::string path = KAGHighScore::FilePath();
+  karom_test::MakeUnreadableFile(path);
+  {
+    KAGHighScore table(&Engine());
+    table.Load();
     ExpectDefaults(table);
     EXPECT_TRUE(ErrorLogged());
+    table.Insert("Lost", 500);
+    EXPECT_FALSE(table.Save());
   }
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+  const std::string report = "  ERROR: KX_FILE: High-score file \"" + Root() +
+                             "data\\highscore.data\" cannot be read (Input/output error); the default table is played "
+                             "with and the file is left as it is";
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1);
+}
+
+TEST_F(HighScoreTest, AFileWithoutReadPermissionIsNeverWrittenOver) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
+  Folder().WriteFile("data\\highscore.data", DefaultFile());
+  std::filesystem::permissions(KAGHighScore::FilePath(), std::filesystem::perms::none);
+  {
+    KAGHighScore table(&Engine());
+    table.Load();
+    table.Insert("Lost", 500);
+  }
+  std::filesystem::permissions(KAGHighScore::FilePath(), std::filesystem::perms::owner_read);
+  EXPECT_EQ(FileBytes(), DefaultFile());
+  EXPECT_TRUE(ErrorLogged());
 }
 
 TEST_F(HighScoreTest, AFailedSaveKeepsThePreviousTable) {

@@ -22,6 +22,15 @@
 
 namespace karom_test {
 
+// Puts a file at path (a full native path) that exists but cannot be read: a link to this process's
+// memory, whose first page is never mapped, so every read fails with EIO. Permissions would not stop
+// a test run as root.
+inline void MakeUnreadableFile(const std::string& path) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("/proc/self/mem", path);
+}
+
 // A fresh folder under the system's temporary folder, removed with everything in it on destruction.
 class TempFolder {
  public:

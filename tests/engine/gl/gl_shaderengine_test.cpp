@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/gl/resource_shader.h"
 #include "support/gl_fixture.h"
 
@@ -103,6 +105,17 @@ TEST_F(ShaderTest, MissingFileIsReportedByTheFileSystem) {
   KRShader shader("shaders\\none", nullptr);
   EXPECT_FALSE(shader.IsLoaded());
   EXPECT_THAT(LogLines(), Contains("  ERROR: KX_FILE: File \"" + Root() + "shaders\\none.txt\" not found!"));
+}
+
+TEST_F(ShaderTest, AnUnreadableFileIsReportedWithItsReasonNotAsAnUnknownFormat) {
+  karom_test::MakeUnreadableFile(Root() + "shaders/u.txt");
+  KRShader shader("shaders\\u", nullptr);
+  EXPECT_FALSE(shader.IsLoaded());
+  const std::vector<std::string> lines = LogLines();
+  const std::string report = "  ERROR: KX_FILE: Cannot read \"" + Root() +
+                             "shaders\\u.txt\": Input/output error; the file is taken as missing";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1) << ::testing::PrintToString(lines);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("Unknown shader format"), std::string::npos);
 }
 
 TEST_F(ShaderTest, BindingTheSameProgramTwiceInOneFrameBindsOnce) {

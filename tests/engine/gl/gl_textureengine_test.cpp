@@ -137,6 +137,14 @@ TEST_F(TextureTest, MissingPictureIsReportedAndLeavesTextureZero) {
   EXPECT_THAT(LogLines(), Contains("  ERROR: KX_FILE: File \"textures\\nothing\" not found!"));
 }
 
+TEST_F(TextureTest, AnUnreadableBmpIsReportedWithItsReason) {
+  karom_test::MakeUnreadableFile(Root() + "textures/unreadable.bmp");
+  KRTexture texture("textures\\unreadable", nullptr);
+  EXPECT_EQ(texture.Name, 0u);
+  EXPECT_THAT(LogLines(), Contains("  ERROR: KR_IMAGE: Cannot read picture \"" + Root() +
+                                   "textures\\unreadable.bmp\": Input/output error"));
+}
+
 TEST_F(TextureTest, BindingTwiceInOneFrameBindsOnce) {
   KRTexture first(nullptr);
   KRTexture second(nullptr);

@@ -1,5 +1,6 @@
 // The material script, read headless: each row is a script and what the material holds after it.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <functional>
 #include <ostream>
@@ -352,5 +353,35 @@ TEST_P(MaterialScript, ParsesToExpectedState) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MaterialScript, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Reading a material on a thread whose stack holds only a few hundred nested calls: a hundred thousand
+// nested blocks of no known kind are skipped without a call per level, and the lines after their
+// closing braces are read as before.
+void* ParseOnSmallStack(void* material) {
+  constexpr size_t kDepth = 100000;
+  std::vector<std::string> lines = {"TEX0 {"};
+  lines.insert(lines.end(), kDepth, "DEEPER {");
+  lines.push_back("SET_SCALE 9 9");
+  lines.insert(lines.end(), kDepth, "}");
+  lines.insert(lines.end(), {"SET_SCALE 2 3", "}", "SET_BLENDING NEGATIVE 0.25"});
+  static_cast<ScriptedMaterial*>(material)->Parse(lines);
+  return nullptr;
+}
+
+TEST(MaterialScriptNesting, DeeplyNestedUnknownBlocksAreSkippedWithoutRecursion) {
+  karom_test::ScopedEngine engine;
+  ScriptedMaterial material;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  pthread_t reader;
+  ASSERT_EQ(pthread_create(&reader, &attributes, ParseOnSmallStack, &material), 0);
+  pthread_join(reader, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_FLOAT_EQ(material.Slots[0].ScaleX, 2.0f);
+  EXPECT_FLOAT_EQ(material.Slots[0].ScaleY, 3.0f);
+  EXPECT_EQ(material.Blending.BlendMode, 3);
+  EXPECT_FLOAT_EQ(material.Blending.Density, 0.25f);
+}
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "support/engine_fixture.h"
 #include "support/picture_files.h"
 
@@ -121,7 +126,26 @@ TEST_F(ImageTest, BrokenPngIsReportedAndStaysUnloaded) {
   Folder().WriteFile("p.png", bytes.substr(0, bytes.size() / 2));
   KRImage image("p", nullptr);
   EXPECT_FALSE(image.IsLoaded());
-  EXPECT_THAT(LogLines(), Contains("  ERROR: KR_IMAGE: Error in DLL function \"imgload_LoadPNG\"!"));
+  const std::vector<std::string> lines = LogLines();
+  const auto report =
+      std::find(lines.begin(), lines.end(), "  ERROR: KR_IMAGE: Error in DLL function \"imgload_LoadPNG\"!");
+  ASSERT_NE(report, lines.end());
+  // The file and the reason follow on a line of their own.
+  const std::string detail = "  ERROR: KR_IMAGE: Cannot read picture \"" + Root() + "p.png\": ";
+  ASSERT_NE(report + 1, lines.end());
+  EXPECT_EQ(report[1].rfind(detail, 0), 0u) << report[1];
+  EXPECT_GT(report[1].size(), detail.size()) << "no reason given";
+}
+
+TEST_F(ImageTest, AnUnreadablePictureIsReportedWithItsFileAndReason) {
+  for (const char* name : {"u.bmp", "u.jpg", "u.tga", "u.png"}) {
+    SCOPED_TRACE(name);
+    karom_test::MakeUnreadableFile(Root() + name);
+    KRImage image("u", nullptr);
+    EXPECT_FALSE(image.IsLoaded());
+    EXPECT_TRUE(HasLine("  ERROR: KR_IMAGE: Cannot read picture \"" + Root() + name + "\": Input/output error"));
+    std::filesystem::remove(Root() + name);
+  }
 }
 
 TEST_F(ImageTest, JpegDecodesIntoABitmapWithTheTopRowFirst) {

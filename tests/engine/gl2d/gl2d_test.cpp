@@ -308,6 +308,19 @@ TEST_F(Draw2DTest, FontWithoutDescriptionIsReportedOnceAndKeepsNoWidths) {
   EXPECT_EQ(System2D().Font->FindFont("Bare"), &font);
 }
 
+TEST_F(Draw2DTest, AnUnreadableFontDescriptionIsReportedOnceAndCountsAsMissing) {
+  karom_test::WritePNG(Root() + "textures/fonts/locked.png",
+                       karom_test::Picture(16, 16, [](int32_t, int32_t) { return Rgba{255, 255, 255, 255}; }));
+  karom_test::MakeUnreadableFile(Root() + "textures/fonts/locked.txt");
+  KRFont& font = *System2D().Font->LoadFont("textures\\fonts\\locked", "Locked");
+  EXPECT_FALSE(font.IsLoaded());
+  EXPECT_FLOAT_EQ(GLFont::TextWidth(font, "some text", 1), 0);
+  const std::string report = "  ERROR: KX_FILE: Cannot read from \"" + Root() +
+                             "textures\\fonts\\locked.txt\": Input/output error; the file is taken as missing";
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1) << ::testing::PrintToString(lines);
+}
+
 TEST_F(Draw2DTest, TexturedQuadShowsAPictureUpright) {
   // Red in the top half of the picture, blue in the bottom half.
   const karom_test::Picture picture(8, 8, [](int32_t, int32_t y) {

@@ -54,23 +54,44 @@ TEST_F(InputManagerTest, FindActionMatchesNameExactlyAndGroupOrAny) {
   EXPECT_FALSE(input.IsDown("Nothing", "Menu"));
 }
 
-TEST_F(InputManagerTest, CodesOutsideTheDevicesAreReportedEveryPollAndNeverDown) {
+TEST_F(InputManagerTest, CodesNoDeviceKnowsAreReportedOnceWhenBoundAndStayUnbound) {
+  const std::string range = "Undefined input device range!";
+  const std::string mouse = "Undefined mouse button index!";
+  const std::string joystick = "Undefined joystick button index!";
+  struct Case {
+    const char* name;
+    int32_t code;
+    std::string report;  // empty: a code a device answers (or none)
+  } cases[] = {
+      {"Unbound", -1, ""},         {"Low", -2, range},        {"High", 4000, range},
+      {"Mouse", 1035, mouse},      {"Wheel", 1034, ""},       {"Joystick", 2040, joystick},
+      {"LastJoystick", 3539, ""},  {"NoKey", 999, ""},          {"PadButton", 2100, ""},
+  };
   KEXInput input(nullptr);
   input.StartUp(nullptr, true, true, true);
-  input.AddAction("Unbound", "Menu", -1);
-  input.AddAction("Low", "Menu", -2);
-  input.AddAction("High", "Menu", 4000);
-  input.AddAction("Mouse", "Menu", 1040);
-  input.AddAction("Joystick", "Menu", 2040);  // slot 0 has no device: not asked, not reported
-  input.AddAction("NoKey", "Menu", 999);
+  for (const Case& c : cases) input.AddAction(c.name, "Menu", c.code);
+  input.AddSettingAction("Up", "Player1", 4000, "[PLAYER1] KeyUp in karom.ini");
   input.Poll();
   input.Poll();
-  for (const char* name : {"Unbound", "Low", "High", "Mouse", "Joystick", "NoKey"}) {
-    EXPECT_FALSE(input.IsDown(name, "Menu")) << name;
+
+  for (const Case& c : cases) {
+    const int32_t index = input.FindAction(c.name, "Menu");
+    EXPECT_EQ(input.Actions()[index].Bindings[0], c.report.empty() ? c.code : -1) << c.name;
+    EXPECT_FALSE(input.IsDown(c.name, "Menu")) << c.name;
+    if (c.report.empty()) continue;
+    EXPECT_EQ(CountLines("  ERROR: KEX_Input: Action \"" + std::string(c.name) + "\" of \"Menu\": code " +
+                         std::to_string(c.code) + " is no key, button or axis; it stays unbound"),
+              1)
+        << c.name;
   }
-  EXPECT_EQ(CountLines("  ERROR: KEX_Input: Undefined input device range!"), 4);
-  EXPECT_EQ(CountLines("  ERROR: KEX_Input: Undefined mouse button index!"), 2);
-  EXPECT_EQ(CountLines("  ERROR: KEX_Input: Undefined joystick button index!"), 0);
+  EXPECT_EQ(input.Actions()[input.FindAction("Up", "Player1")].Bindings[0], -1);
+  EXPECT_EQ(CountLines("  ERROR: KEX_Input: Setting [PLAYER1] KeyUp in karom.ini: code 4000 is no key, button or axis; "
+                       "it stays unbound"),
+            1);
+  // Reported once each when bound, never by the polls.
+  EXPECT_EQ(CountLines("  ERROR: KEX_Input: " + range), 3);
+  EXPECT_EQ(CountLines("  ERROR: KEX_Input: " + mouse), 1);
+  EXPECT_EQ(CountLines("  ERROR: KEX_Input: " + joystick), 1);
 }
 
 TEST_F(InputManagerTest, ShutDownLogsAndClearsTheCurrentManager) {

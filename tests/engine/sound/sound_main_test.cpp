@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+
 #include "engine/core/kex_timer.h"
 #include "engine/sound/resource_sound.h"
 #include "platform/platform_audio.h"
@@ -77,6 +79,27 @@ TEST_F(SoundManagerTest, ListStopsAtTheFirstEmptyLineAndKeepsMissingSounds) {
   EXPECT_FALSE(sound.Samples[2]->IsLoaded());
   EXPECT_THAT(LogLines(), Contains("  ERROR: KX_FILE: File \"" + Root() + "sounds\\c.ogg\" not found!"));
   EXPECT_EQ(sound.Play("sounds\\c"), 0u);
+}
+
+TEST_F(SoundManagerTest, AnUnreadableListIsReportedOnceAndCountsAsMissing) {
+  WriteTone("sounds\\a.wav");
+  karom_test::MakeUnreadableFile(Root() + "sounds/sounds.txt");
+  KEXSound& sound = StartSound();
+  sound.LoadList("sounds\\sounds");
+  EXPECT_EQ(sound.LastSample(), -1);
+  EXPECT_THAT(LinesStartingWith("  ERROR: KX_FILE: "),
+              ElementsAre("  ERROR: KX_FILE: Cannot read from \"" + Root() +
+                          "sounds\\sounds.txt\": Input/output error; the file is taken as missing"));
+}
+
+TEST_F(SoundManagerTest, AFolderInPlaceOfASoundIsNamedBesideTheNotFoundReport) {
+  std::filesystem::create_directories(Root() + "sounds/pickup.wav");
+  KEXSound& sound = StartSound();
+  EXPECT_FALSE(sound.AddSound("sounds\\pickup")->IsLoaded());
+  EXPECT_THAT(LinesStartingWith("  ERROR: KX_FILE: "),
+              ElementsAre("  ERROR: KX_FILE: File \"" + Root() + "sounds\\pickup.ogg\" not found!",
+                          "  ERROR: KX_FILE: \"" + Root() +
+                              "sounds\\pickup.wav\" is not a file (a folder or device stands there)"));
 }
 
 TEST_F(SoundManagerTest, FindSoundLoadsAWavOrMp3OnceButNoLoneOgg) {
@@ -156,7 +179,7 @@ TEST_F(SoundManagerTest, AnUnreadableSoundFileIsReported) {
   KEXSound& sound = StartSound();
   EXPECT_EQ(sound.Play("sounds\\broken"), 0u);
   EXPECT_THAT(LogLines(), Contains("  ERROR: KEX_Sound: Could not load the sound file \"" + Root() +
-                                   "sounds\\broken.wav\"!"));
+                                   "sounds\\broken.wav\": it is not a sound file that can be decoded!"));
 }
 
 }  // namespace

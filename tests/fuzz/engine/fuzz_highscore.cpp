@@ -1,5 +1,5 @@
-// Fuzz target: any bytes as data/highscore.data. A table is read whole or replaced by the defaults;
-// either way ten entries with names no longer than the file itself.
+// Fuzz target: any bytes as data/highscore.data. A table is read whole, kept up to its damage or
+// replaced by the defaults; either way ten entries with names no longer than the file itself.
 #include "game/app_game_highscore.h"
 #include "tests/fuzz/engine/fuzz_support.h"
 
