@@ -1,5 +1,6 @@
 #include "game/app_entity_paddle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_ini.h"
@@ -102,8 +103,12 @@ void KAEPaddle::Follow() {
   } else if (!found) {
     return;
   }
-  float speed = std::fabs(target - Position.y) * kFollowGain;
+  const float distance = std::fabs(target - Position.y);
+  float speed = distance * kFollowGain;
   KEXMath::Clamp(speed, 0.0f, game.Settings().MaxPaddleSpeed);
+  // At low frame rates one frame's step would pass the target and the paddle would swing about it.
+  const float dt = game.FrameTime();
+  if (dt > 0.0f) speed = std::min(speed, distance / dt);
   if (Position.y - kFollowRest > target) Move(-speed);
   if (Position.y + kFollowRest < target) Move(speed);
 }

@@ -7,6 +7,11 @@
 namespace platform {
 namespace {
 
+// Key events between two reads of the keyboard.
+constexpr uint8_t kKeyPressed = 1;
+constexpr uint8_t kKeyReleased = 2;
+constexpr uint8_t kKeyPressedAfterRelease = 4;
+
 struct TScanCodeEntry {
   SDL_Scancode Sdl;
   uint8_t ScanCode;
@@ -159,7 +164,7 @@ void TDIJoy::ReadState() {
 
 // --- keyboard and mouse ---
 
-void TDIKeyboard::ReadState() { State = input_.keys_; }
+void TDIKeyboard::ReadState() { input_.ReadKeys(State); }
 
 void TDIMouse::ReadState() {
   State = input_.mouse_;
@@ -193,7 +198,13 @@ void TDirectInput::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       uint8_t code = ScanCodeFromSDL(event.key.keysym.scancode);
-      if (code != 0) keys_[code] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+      if (code == 0) break;
+      keys_[code] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+      if (event.type == SDL_KEYUP) {
+        keyEvents_[code] |= kKeyReleased;
+      } else if (event.key.repeat == 0) {
+        keyEvents_[code] |= (keyEvents_[code] & kKeyReleased) != 0 ? kKeyPressedAfterRelease : kKeyPressed;
+      }
       break;
     }
     case SDL_MOUSEMOTION:
@@ -216,6 +227,20 @@ void TDirectInput::HandleEvent(const SDL_Event& event) {
       break;
     default:
       break;
+  }
+}
+
+void TDirectInput::ReadKeys(std::array<uint8_t, kKeyCount>& state) {
+  for (int code = 0; code < kKeyCount; ++code) {
+    uint8_t events = keyEvents_[code];
+    keyEvents_[code] = 0;
+    if (state[code] != 0 && (events & kKeyReleased) != 0) {
+      state[code] = 0;
+      if ((events & kKeyPressedAfterRelease) != 0) keyEvents_[code] = kKeyPressed;
+    } else {
+      bool pressed = (events & (kKeyPressed | kKeyPressedAfterRelease)) != 0;
+      state[code] = pressed ? 0x80 : keys_[code];
+    }
   }
 }
 

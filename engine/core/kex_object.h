@@ -1,12 +1,18 @@
 #pragma once
 // Common base of every engine and game object: ID, name, owner and owned children.
 #include <cstdint>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class KEXObject {
  public:
-  KEXObject(KEXObject* parent, const std::string& name);
+  // The site is the constructor that builds this object: the creation and deletion log lines name
+  // its class, which the base cannot learn from the object itself while it is being built or torn
+  // down. A base class of other classes takes a site of its own and passes on ConstructorSite(site).
+  KEXObject(KEXObject* parent, const std::string& name,
+            std::source_location site = std::source_location::current());
   virtual ~KEXObject();
   KEXObject(const KEXObject&) = delete;
   KEXObject& operator=(const KEXObject&) = delete;
@@ -40,6 +46,13 @@ class KEXObject {
   std::string Describe() const;
   std::string ClassName() const;
 
+  // The site when it is a constructor (a derived class's), else `here`: the constructor of the base
+  // class that calls this, for an object of that base class made directly.
+  static std::source_location ConstructorSite(std::source_location site,
+                                              std::source_location here = std::source_location::current());
+  // "ns::Paddle" for "ns::Paddle::Paddle(Game*)"; empty when the function is no constructor.
+  static std::string_view ConstructorClass(std::string_view function);
+
   static int64_t LiveObjectCount();
   // Resets both process-wide counters; the test fixtures call it between engines.
   static void ResetCounters();
@@ -47,6 +60,11 @@ class KEXObject {
  private:
   int32_t id_ = 0;
   std::string name_;
+  std::string_view ConstructedClass() const;
+  std::string DescribeAs(std::string_view className) const;
+  void LogEvent(const char* event) const;
+
+  const char* constructor_ = nullptr;
   KEXObject* parent_ = nullptr;
   std::vector<KEXObject*> children_;
   bool uniqueChildren_ = true;

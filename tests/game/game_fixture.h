@@ -96,6 +96,8 @@ class GameTest : public EngineTest {
     input.AddAction("Pause", "Menu", key::kP);
     input.AddAction("Up", "Player1", key::kW);
     input.AddAction("Down", "Player1", key::kS);
+    input.AddAction("Up", "Player2", key::kUp);
+    input.AddAction("Down", "Player2", key::kDown);
   }
   static void SetKey(uint8_t scanCode, bool down) {
     SDL_Event event{};
