@@ -9,7 +9,7 @@
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl2d/gl_2D.h"
 
-KAEntity::KAEntity(KAGame* game, std::source_location site)
+KAEntity::KAEntity(KAGame* game, TBuildSite site)
     : KEXObject(game, "Entity", ConstructorSite(site)), game_(game) {}
 
 bool KAEntity::IsOutside() const {

@@ -37,11 +37,10 @@ size_t LastScope(std::string_view name) {
 }
 }  // namespace
 
-KEXObject::KEXObject(KEXObject* parent, const std::string& name, std::source_location site)
-    : name_(name.substr(0, kx::kShortStringLength)) {
+KEXObject::KEXObject(KEXObject* parent, const std::string& name, TBuildSite site)
+    : name_(name.substr(0, kx::kShortStringLength)), builtBy_(site.function_name()) {
   ++g_liveObjects;
   id_ = ++g_lastID;
-  if (!ConstructorClass(site.function_name()).empty()) constructor_ = site.function_name();
   SetParent(parent);
   LogEvent("OBJECT_CREATE: ");
 }
@@ -53,7 +52,7 @@ KEXObject::~KEXObject() {
   --g_liveObjects;
 }
 
-std::source_location KEXObject::ConstructorSite(std::source_location site, std::source_location here) {
+TBuildSite KEXObject::ConstructorSite(TBuildSite site, TBuildSite here) {
   return ConstructorClass(site.function_name()).empty() ? here : site;
 }
 
@@ -74,8 +73,10 @@ std::string_view KEXObject::ConstructorClass(std::string_view function) {
   return ownerName == name.substr(scope + 2) ? owner : std::string_view();
 }
 
+// A plain KEXObject is built by whatever function makes it, which is no constructor of its own class.
 std::string_view KEXObject::ConstructedClass() const {
-  return constructor_ ? ConstructorClass(constructor_) : std::string_view("KEXObject");
+  const std::string_view built = ConstructorClass(builtBy_);
+  return built.empty() ? std::string_view("KEXObject") : built;
 }
 
 void KEXObject::LogEvent(const char* event) const {

@@ -1,18 +1,30 @@
 #pragma once
 // Common base of every engine and game object: ID, name, owner and owned children.
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <version>
+
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+// Where an object is built: the function, for the class names of the object log.
+using TBuildSite = std::source_location;
+#else
+// Toolchains without std::source_location (clang 14 with libstdc++ 12, used for fuzzing) know no
+// site: their object log names every class "KEXObject".
+struct TBuildSite {
+  static constexpr TBuildSite current() noexcept { return {}; }
+  constexpr const char* function_name() const noexcept { return ""; }
+};
+#endif
 
 class KEXObject {
  public:
   // The site is the constructor that builds this object: the creation and deletion log lines name
   // its class, which the base cannot learn from the object itself while it is being built or torn
   // down. A base class of other classes takes a site of its own and passes on ConstructorSite(site).
-  KEXObject(KEXObject* parent, const std::string& name,
-            std::source_location site = std::source_location::current());
+  KEXObject(KEXObject* parent, const std::string& name, TBuildSite site = TBuildSite::current());
   virtual ~KEXObject();
   KEXObject(const KEXObject&) = delete;
   KEXObject& operator=(const KEXObject&) = delete;
@@ -48,8 +60,7 @@ class KEXObject {
 
   // The site when it is a constructor (a derived class's), else `here`: the constructor of the base
   // class that calls this, for an object of that base class made directly.
-  static std::source_location ConstructorSite(std::source_location site,
-                                              std::source_location here = std::source_location::current());
+  static TBuildSite ConstructorSite(TBuildSite site, TBuildSite here = TBuildSite::current());
   // "ns::Paddle" for "ns::Paddle::Paddle(Game*)"; empty when the function is no constructor.
   static std::string_view ConstructorClass(std::string_view function);
 
@@ -58,13 +69,14 @@ class KEXObject {
   static void ResetCounters();
 
  private:
-  int32_t id_ = 0;
-  std::string name_;
   std::string_view ConstructedClass() const;
   std::string DescribeAs(std::string_view className) const;
   void LogEvent(const char* event) const;
 
-  const char* constructor_ = nullptr;
+  int32_t id_ = 0;
+  std::string name_;
+  // The function that built this object (static text); read only when object events are logged.
+  const char* builtBy_ = "";
   KEXObject* parent_ = nullptr;
   std::vector<KEXObject*> children_;
   bool uniqueChildren_ = true;

@@ -5,7 +5,7 @@
 #include "engine/gl/gl_main.h"
 #include "engine/gl2d/gl_scene_main.h"
 
-GLScene::GLScene(KEXObject* owner, const std::string& name, std::source_location site)
+GLScene::GLScene(KEXObject* owner, const std::string& name, TBuildSite site)
     : KEXObject(owner, name.substr(0, kx::kShortStringLength), ConstructorSite(site)), Owner(owner) {}
 
 GLScene::~GLScene() {

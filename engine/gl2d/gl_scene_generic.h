@@ -7,7 +7,7 @@
 class GLScene : public KEXObject {
  public:
   // The name is cut to the engine's short-string length.
-  GLScene(KEXObject* owner, const std::string& name, std::source_location site = std::source_location::current());
+  GLScene(KEXObject* owner, const std::string& name, TBuildSite site = TBuildSite::current());
   // Leaves the scene engine: a scene freed while current or listed is never rendered or freed again.
   ~GLScene() override;
 
