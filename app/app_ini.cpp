@@ -96,6 +96,30 @@ class TIniFile {
   bool sawFirstLine_ = false;
 };
 
+// A value that is not one of the choices is reported and the setting keeps its value.
+void ReadMatch(const TIniFile& ini, TMatchSettings& match) {
+  if (ini.Value("MATCH", "Difficulty")) {
+    std::string name;
+    ini.Read("MATCH", "Difficulty", name);
+    if (const auto difficulty = ka::match::DifficultyNamed(name)) {
+      match.Difficulty = *difficulty;
+    } else {
+      kex()->ReportError("KA_INI", "MATCH Difficulty \"" + name + "\" is not Easy, Normal or Classic; " +
+                                       std::string(ka::match::DifficultyName(match.Difficulty)) + " is used");
+    }
+  }
+  if (const auto text = ini.Value("MATCH", "ScoreLimit")) {
+    int32_t limit = -1;
+    ini.Read("MATCH", "ScoreLimit", limit);
+    if (ka::match::IsScoreLimitChoice(limit)) {
+      match.ScoreLimit = limit;
+    } else {
+      kex()->ReportError("KA_INI", "MATCH ScoreLimit \"" + *text + "\" is not 0 (off), 5, 10 or 15; it stays " +
+                                       ka::match::ScoreLimitName(match.ScoreLimit));
+    }
+  }
+}
+
 void ReadPlayer(const TIniFile& ini, const char* section, TPlayerSettings& player) {
   ini.Read(section, "Name", player.Name);
   ini.Read(section, "Keyboard", player.Keyboard);
@@ -134,6 +158,7 @@ void KAIni::Load(const std::string& baseName) {
   ini.Read("SOUND", "Volume", Volume);
   ReadPlayer(ini, "PLAYER1", Player1);
   ReadPlayer(ini, "PLAYER2", Player2);
+  ini.Read("JOYPAD", "Rumble", Rumble);
   ini.Read("KAROM", "ColorR", Color.x);
   ini.Read("KAROM", "ColorG", Color.y);
   ini.Read("KAROM", "ColorB", Color.z);
@@ -147,4 +172,5 @@ void KAIni::Load(const std::string& baseName) {
   ini.Read("GAMEPLAY", "BallSteepestAngleHitPaddle", BallSteepestAngleHitPaddle);
   ini.Read("GAMEPLAY", "BallMaximumAngularSpeed", BallMaximumAngularSpeed);
   ini.Read("GAMEPLAY", "BallAngularSpeedDecrease", BallAngularSpeedDecrease);
+  ReadMatch(ini, Match);
 }

@@ -5,6 +5,7 @@
 #include "app/app_constant.h"
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_object.h"
+#include "game/app_game_settings.h"
 
 struct TPlayerSettings {
   std::string Name;
@@ -16,7 +17,8 @@ struct TPlayerSettings {
 
 // The fields start at their defaults. Load reads every key of the file; a key that is missing or cannot be
 // read keeps its field's value, so a missing or unreadable file leaves every setting at its default.
-class KAIni : public KEXObject {
+// The game reads its match settings through KAGameSettings.
+class KAIni : public KEXObject, public KAGameSettings {
  public:
   explicit KAIni(KEXObject* parent);
 
@@ -37,6 +39,8 @@ class KAIni : public KEXObject {
   // PLAYER1, PLAYER2
   TPlayerSettings Player1;
   TPlayerSettings Player2;
+  // JOYPAD
+  bool Rumble = true;  // pads rumble on a goal and a paddle hit
   // KAROM
   vec3 Color = {1.0f, 0.0f, 1.0f};
   // GAMEPLAY
@@ -50,4 +54,8 @@ class KAIni : public KEXObject {
   float BallSteepestAngleHitPaddle = 30.0f;
   float BallMaximumAngularSpeed = 500.0f;
   float BallAngularSpeedDecrease = 10.0f;
+  // MATCH: Difficulty (Easy, Normal, Classic), ScoreLimit (0 off, 5, 10, 15)
+  TMatchSettings Match;
+
+  const TMatchSettings& MatchSettings() const override { return Match; }
 };

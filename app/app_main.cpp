@@ -10,12 +10,14 @@
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/gl/gl_main.h"
+#include "engine/input/input_joystick.h"
 #include "engine/input/input_main.h"
 #include "engine/services/kex_convert.h"
 #include "engine/sound/sound_main.h"
 #include "game/app_game_main.h"
 #include "game/app_particle_main.h"
 #include "game/screens/app_glscene_main.h"
+#include "platform/platform_input.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window.h"
 
@@ -32,6 +34,7 @@ KEXApp::KEXApp(PlatformWindow* mainWindow) : KEXObject(nullptr, "KEX App Main"),
   GL = new KEXGL(this);
   Ini = new KAIni(this);
   Game = new KAGame(this);
+  Game->SetSettings(Ini);
 }
 
 KEXApp::~KEXApp() {
@@ -107,6 +110,24 @@ void KEXApp::BindActions() {
   Input->AddAction("Down", "Player1", Ini->Player1.KeyDown);
   Input->AddAction("Up", "Player2", Ini->Player2.KeyUp);
   Input->AddAction("Down", "Player2", Ini->Player2.KeyDown);
+  BindPadActions();
+}
+
+void KEXApp::BindPadActions() {
+  // D-pad or left stick move, A accepts, B goes back, Start pauses, Back shows the button layout.
+  for (int32_t slot = 0; slot < ka::kPadSlots; ++slot) {
+    const int32_t base = kx::input::kJoystickBase + slot * kx::input::kJoystickRange;
+    const auto pad = [base](int32_t button) { return base + KIJoystick::kPadButtonBase + button; };
+    const std::string group = ka::kPadGroups[slot];
+    Input->AddAction("Up", group, pad(platform::kPadDPadUp), base + KIJoystick::kUp);
+    Input->AddAction("Down", group, pad(platform::kPadDPadDown), base + KIJoystick::kDown);
+    Input->AddAction("Left", group, pad(platform::kPadDPadLeft), base + KIJoystick::kLeft);
+    Input->AddAction("Right", group, pad(platform::kPadDPadRight), base + KIJoystick::kRight);
+    Input->AddAction("Accept", group, pad(platform::kPadA));
+    Input->AddAction("Quit", group, pad(platform::kPadB));
+    Input->AddAction("Pause", group, pad(platform::kPadStart));
+    Input->AddAction("Help", group, pad(platform::kPadBack));
+  }
 }
 
 void KEXApp::PlaceWindow() {
@@ -179,6 +200,7 @@ void KEXApp::ShutDown() {
   console->AddLine("Application Layer: Shut down...");
   delete Scene;
   Scene = nullptr;
+  if (Game != nullptr) Game->SetSettings(nullptr);
   delete Ini;
   Ini = nullptr;
   delete Game;  // saves the high-score table

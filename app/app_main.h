@@ -34,6 +34,8 @@ class KEXApp : public KEXObject {
   // The main window's close query: only the close that Run issues after its loop has ended is
   // granted; any other request sets Quit, so nothing is destroyed under a running pass.
   bool CloseQuery();
+  // The actions of the four pad slots (groups "Pad1" ... "Pad4"); part of the control actions.
+  void BindPadActions();
 
   bool Quit = false;
   int32_t Counter = 0;

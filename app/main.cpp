@@ -65,8 +65,10 @@ void PrintHelp() {
       "  --version    show the version and exit\n"
       "\n"
       "Keys: cursor keys and Return in the menus; player 1 steers with W/S and player 2 with cursor\n"
-      "up/down (as karom.ini ships); P pauses, F1 help, F5 power-up hints, Escape ends the match,\n"
-      "F10 quits.\n"
+      "up/down (as karom.ini ships); P pauses, F1 help, F5 power-up hints, Escape ends the match\n"
+      "(asking first in a match to a score limit), F10 quits.\n"
+      "Pads: D-pad or left stick move and steer, A chooses, B goes back, Start pauses, Back shows\n"
+      "the button layout; A or Start on a free pad takes over a computer side.\n"
       "Settings are read from karom.ini beside the program. log.txt and data/highscore.data are\n"
       "written beside the program too, or, when its folder is not writable, to\n"
       "$XDG_STATE_HOME/karom/log.txt and $XDG_DATA_HOME/karom/highscore.data.\n",

@@ -18,6 +18,8 @@ namespace {
 constexpr int kSubSteps = 20;
 constexpr float kEmitInterval = 0.02f;
 constexpr float kEmitRate = 0.05f;  // per sub-step, so one frame adds the frame time
+constexpr float kHitRumble = 0.4f;  // a paddle hit: a light, short rumble of that side's pad
+constexpr float kHitRumbleSeconds = 0.08f;
 }  // namespace
 
 KAEBall::KAEBall(KAGame* game) : KAEntity(game) {
@@ -191,6 +193,7 @@ void KAEBall::CollidePaddles() {
       impactAngle = 180.0f;
     }
     Impact(paddle->Position, kImpactPaddle, impactAngle);
+    game.RumblePad(paddle->Player, kHitRumble, kHitRumbleSeconds);
     SetAngularSpeed(AngularSpeed + settings.TopSpinIntensity * paddle->FrameVelocity());
     ClampSteepness(settings.BallSteepestAngleHitPaddle);
   }

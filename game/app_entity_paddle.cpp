@@ -6,6 +6,7 @@
 #include "app/app_ini.h"
 #include "engine/math/kex_math.h"
 #include "engine/math/math_random.h"
+#include "game/app_entity_ball.h"
 #include "game/app_game_main.h"
 #include "game/app_game_player.h"
 
@@ -82,32 +83,61 @@ void KAEPaddle::Steer() {
     if (game.ActionDown("Down", Group())) speed = 1.0f;
     speed *= limit;
   }
-  const int32_t joystick = Joypad() - 1;
-  if (joystick >= 0) speed += limit * game.JoystickAxisY(joystick);
+  speed += limit * game.PadSteering(Player);
   KEXMath::Clamp(speed, -limit, limit);
   Move(speed);
 }
 
 void KAEPaddle::Follow() {
   const KAGame& game = Game();
-  bool found = false;
-  float target = 0.0f;
+  const KAEBall* ball = LastBall();
+  if (game.State != kStateServe && ball == nullptr) return;
+  const KADifficulty difficulty = game.Match().Difficulty;
+  if (difficulty == KADifficulty::Classic) {
+    FollowClassic(game.State == kStateServe ? 0.0f : ball->Position.y);
+  } else {
+    FollowLikeAPerson(game.State == kStateServe ? nullptr : ball, DifficultyProfile(difficulty));
+  }
+}
+
+// The last ball of the entity list, or none.
+const KAEBall* KAEPaddle::LastBall() const {
+  const KAGame& game = Game();
+  const KAEntity* ball = nullptr;
   for (int32_t i = 0; i <= game.LastEntity(); ++i) {
     const KAEntity* entity = game.EntityAt(i);
-    if (entity->Kind != kEntityBall) continue;
-    target = entity->Position.y;
-    found = true;
+    if (entity->Kind == kEntityBall) ball = entity;
   }
-  if (game.State == kStateServe) {
-    target = 0.0f;
-  } else if (!found) {
-    return;
-  }
+  return static_cast<const KAEBall*>(ball);
+}
+
+void KAEPaddle::FollowClassic(float target) {
   const float distance = std::fabs(target - Position.y);
   float speed = distance * kFollowGain;
-  KEXMath::Clamp(speed, 0.0f, game.Settings().MaxPaddleSpeed);
+  KEXMath::Clamp(speed, 0.0f, Game().Settings().MaxPaddleSpeed);
   // At low frame rates one frame's step would pass the target and the paddle would swing about it.
+  const float dt = Game().FrameTime();
+  if (dt > 0.0f) speed = std::min(speed, distance / dt);
+  if (Position.y - kFollowRest > target) Move(-speed);
+  if (Position.y + kFollowRest < target) Move(speed);
+}
+
+// Without a ball (the serve wait) the paddle goes back to the centre and forgets what it saw. A frame's
+// step never passes the target, however long the frame.
+void KAEPaddle::FollowLikeAPerson(const KAEBall* ball, const TDifficultyProfile& profile) {
+  const KAGame& game = Game();
   const float dt = game.FrameTime();
+  float target = 0.0f;
+  if (ball == nullptr) {
+    Sight.Forget();
+  } else {
+    const float towards = KAEntity::DirectionOf(ball->Angle).x;
+    const bool approaching = Player == 1 ? towards < 0.0f : towards > 0.0f;
+    Sight.See(dt, ball->Position.y, ball->Speed, approaching, profile);
+    target = Sight.Target();
+  }
+  const float distance = std::fabs(target - Position.y);
+  float speed = std::min(distance * kFollowGain, profile.SpeedShare * game.Settings().MaxPaddleSpeed);
   if (dt > 0.0f) speed = std::min(speed, distance / dt);
   if (Position.y - kFollowRest > target) Move(-speed);
   if (Position.y + kFollowRest < target) Move(speed);
@@ -122,11 +152,6 @@ void KAEPaddle::JoinCheck() {
 bool KAEPaddle::KeyboardEnabled() const {
   const KAIni& settings = Game().Settings();
   return (Player == 1 ? settings.Player1 : settings.Player2).Keyboard;
-}
-
-int32_t KAEPaddle::Joypad() const {
-  const KAIni& settings = Game().Settings();
-  return (Player == 1 ? settings.Player1 : settings.Player2).Joypad;
 }
 
 const char* KAEPaddle::Group() const { return Player == 1 ? "Player1" : "Player2"; }

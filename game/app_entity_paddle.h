@@ -1,7 +1,9 @@
 #pragma once
 // A paddle: steered by a human's actions or the computer's rule, sliding during slow motion.
 #include "game/app_entity_main.h"
+#include "game/app_game_difficulty.h"
 
+class KAEBall;
 class KAGPlayer;
 
 class KAEPaddle : public KAEntity {
@@ -20,14 +22,18 @@ class KAEPaddle : public KAEntity {
   int32_t Player = -1;
   float FrameStartY = 0.0f;
   float SlideSpeed = 0.0f;
+  // What the computer sees of the ball at the Easy and Normal levels.
+  KAGBallSight Sight;
 
  private:
   void Slide(float dt);
   void Steer();
   void Follow();
+  void FollowClassic(float target);
+  void FollowLikeAPerson(const KAEBall* ball, const TDifficultyProfile& profile);
+  const KAEBall* LastBall() const;
   void JoinCheck();
   bool KeyboardEnabled() const;
-  int32_t Joypad() const;
   const char* Group() const;
   KAGPlayer* Record() const;
 };

@@ -1,7 +1,9 @@
 #include "game/app_game_main.h"
 
+#include "app/app_constant.h"
 #include "app/app_ini.h"
 #include "app/app_main.h"
+#include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/input/input_main.h"
@@ -32,6 +34,12 @@ constexpr uint8_t kReturn = 13;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBackspace = 8;
 constexpr int32_t kMusicVolume = 50;
+constexpr float kWinnerSoundTime = 0.5f;   // the winner screen's sound, after the goal's
+constexpr float kWinnerInputDelay = 1.0f;  // keys held from the last rally do not skip it
+constexpr float kWinnerTime = 6.0f;        // then it moves on by itself
+const TMatchSettings kDefaultMatch;
+constexpr float kGoalRumble = 0.8f;          // strength 0 ... 1
+constexpr float kGoalRumbleSeconds = 0.4f;
 // Kept as a string: without music the game looks for it every frame, and a name this long would
 // otherwise be copied to the heap each time.
 const std::string kMusic = "sounds\\hydrotopos";
@@ -136,7 +144,7 @@ void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle);
 
 void KAGame::UpdateFrame() {
   kex()->Timer->SetTimeScale(1.0f);
-  if (State > kStateServe || !Paused) kex()->Timer->Advance(StateTime);
+  if (State > kStateServe || !Frozen()) kex()->Timer->Advance(StateTime);
   switch (State) {
     case kStatePlay: PlayFrame(); break;
     case kStateServe: ServeFrame(); break;
@@ -144,7 +152,8 @@ void KAGame::UpdateFrame() {
     case kStateHelp:
     case kStateHints: InfoScreenFrame(); break;
     case kStateHighScores: HighScoreTableFrame(); break;
-    case kStateNameEntry: MenuReady(); break;  // the characters arrive through KeyPress
+    case kStateNameEntry: NameEntryFrame(); break;  // typed characters arrive through KeyPress
+    case kStateWinner: WinnerFrame(); break;
     default: break;
   }
   StartMusic();
@@ -194,12 +203,12 @@ void KAGame::UpdateParticles() {
 }
 
 void KAGame::PlayFrame() {
-  if (!Paused) RunBoard();
+  if (!Frozen()) RunBoard();
   MatchControls();
 }
 
 void KAGame::ServeFrame() {
-  if (!Paused) {
+  if (!Frozen()) {
     RunBoard();
     if (StateTime >= kServeWait) ServeBall();
   }
@@ -218,14 +227,92 @@ void KAGame::ServeBall() {
 }
 
 void KAGame::MatchControls() {
-  // Tested every frame, also while paused.
-  if (ActionPressed("Pause", "Menu")) Paused = !Paused;
-  if (ActionPressed("Quit", "Menu")) {
+  // Tested every frame, also while paused; not once the last goal has ended the match.
+  if (State == kStateWinner) return;
+  WatchSidePads();
+  if (ConfirmingQuit) {
+    QuitQuestionControls();
+    return;
+  }
+  if (ActionPressed("Pause", "Menu") && PadMissing == 0) Paused = !Paused;
+  PadMatchControls();
+  if (MenuActionPressed("Quit")) {
+    // An endless match ends at once; a match to a score limit asks first.
+    if (Match().ScoreLimit != ka::match::kNoScoreLimit) {
+      ConfirmingQuit = true;
+      return;
+    }
     MenuItem = kMenuQuit;
     EndMatch();
   }
-  if (ActionPressed("Help", "Menu")) SetState(kStateHelp);
+  if (MenuActionPressed("Help")) SetState(kStateHelp);
   if (ActionPressed("Hint", "Menu")) SetState(kStateHints);
+}
+
+void KAGame::QuitQuestionControls() {
+  if (MenuActionPressed("Accept")) {
+    ConfirmingQuit = false;
+    MenuItem = kMenuQuit;
+    EndMatch();
+  } else if (MenuActionPressed("Quit")) {
+    ConfirmingQuit = false;
+  }
+}
+
+void KAGame::WinnerFrame() {
+  if (kex()->Timer->CrossedThisFrame(StateTime, kWinnerSoundTime)) PlaySound("sounds\\winner");
+  const bool skipped = StateTime >= kWinnerInputDelay && (MenuActionPressed("Accept") || MenuActionPressed("Quit") ||
+                                                          ActionPressedOnAnyPad("Pause"));
+  if (skipped || StateTime >= kWinnerTime) EndMatch();
+}
+
+void KAGame::PadMatchControls() {
+  for (int32_t slot = 0; slot < ka::kPadSlots; ++slot) {
+    const bool start = ActionPressed("Pause", ka::kPadGroups[slot]);
+    const bool accept = ActionPressed("Accept", ka::kPadGroups[slot]);
+    if (PadMissing != 0) {
+      if (start) ResumeWithPad(slot);
+    } else if ((start || accept) && TakeOver(slot)) {
+      continue;
+    } else if (start) {
+      Paused = !Paused;
+    }
+  }
+}
+
+bool KAGame::TakeOver(int32_t slot) {
+  const auto isComputer = [this](int32_t player) { return GetPlayer(player) && GetPlayer(player)->IsComputer(); };
+  int32_t side = SideOfPad(slot);
+  if (side == 0) side = isComputer(1) ? 1 : 2;
+  if (!isComputer(side)) return false;
+  SidePads[side - 1] = slot;
+  GetPlayer(side)->Join();
+  return true;
+}
+
+void KAGame::ResumeWithPad(int32_t slot) {
+  const int32_t side = PadMissing;
+  if (SidePad(side) != slot && SideOfPad(slot) != 0) return;  // that pad steers the other side
+  SidePads[side - 1] = slot;
+  PadMissing = 0;
+  Paused = false;
+}
+
+void KAGame::WatchSidePads() {
+  const KEXInput* input = Input();
+  for (int32_t player : {1, 2}) {
+    const KIJoystick* pad = input ? input->Joystick(SidePad(player)) : nullptr;
+    const bool attached = pad && pad->HasDevice();
+    bool& seen = sidePadSeen_[player - 1];
+    const KAGPlayer* record = GetPlayer(player);
+    if (seen && !attached && record && record->IsHuman()) {
+      // A second missing pad waits until the first side is back.
+      if (PadMissing != 0) continue;
+      PadMissing = player;
+      Paused = true;
+    }
+    seen = attached;
+  }
 }
 
 bool KAGame::MenuReady() {
@@ -237,7 +324,7 @@ void KAGame::MainMenuFrame() {
   if (!MenuReady()) return;
   auto cursor = [this](const char* action) {
     return ActionPressedRepeat(action, "Menu") || ActionPressedRepeat(action, "Player1") ||
-           ActionPressedRepeat(action, "Player2");
+           ActionPressedRepeat(action, "Player2") || ActionPressedRepeatOnAnyPad(action);
   };
   if (cursor("Up") && MenuItem > kMenuStartGame) {
     PlaySound("sounds\\menumove");
@@ -247,10 +334,15 @@ void KAGame::MainMenuFrame() {
     PlaySound("sounds\\menumove");
     MenuItem += 1;
   }
-  if (ActionPressed("Help", "Menu")) SetState(kStateHelp);
+  if (MenuActionPressed("Help")) SetState(kStateHelp);
   if (ActionPressed("Hint", "Menu")) SetState(kStateHints);
   if (ActionPressed("Quit", "Menu")) SetQuit();
-  if (ActionPressed("Accept", "Menu")) {
+  // B has nowhere to go back to here: it moves the cursor to "Quit", which A then chooses.
+  if (ActionPressedOnAnyPad("Quit") && MenuItem != kMenuQuit) {
+    PlaySound("sounds\\menumove");
+    MenuItem = kMenuQuit;
+  }
+  if (MenuActionPressed("Accept") || ActionPressedOnAnyPad("Pause")) {
     PlaySound("sounds\\menuselect");
     switch (MenuItem) {
       case kMenuStartGame: NewGame(); break;
@@ -264,8 +356,8 @@ void KAGame::MainMenuFrame() {
 
 void KAGame::InfoScreenFrame() {
   if (!MenuReady()) return;
-  const bool leave = ActionPressed("Help", "Menu") || ActionPressed("Hint", "Menu") ||
-                     ActionPressed("Accept", "Menu") || ActionPressed("Quit", "Menu");
+  const bool leave = MenuActionPressed("Help") || ActionPressed("Hint", "Menu") || MenuActionPressed("Accept") ||
+                     MenuActionPressed("Quit") || ActionPressedOnAnyPad("Pause");
   if (!leave) return;
   PlaySound("sounds\\menuselect");
   SetState(PreviousState);
@@ -273,9 +365,45 @@ void KAGame::InfoScreenFrame() {
 
 void KAGame::HighScoreTableFrame() {
   if (!MenuReady()) return;
-  if (ActionPressed("Accept", "Menu") || ActionPressed("Quit", "Menu")) {
+  if (MenuActionPressed("Accept") || MenuActionPressed("Quit") || ActionPressedOnAnyPad("Pause")) {
     PlaySound("sounds\\menuselect");
     SetState(kStateMainMenu);
+  }
+}
+
+void KAGame::NameEntryFrame() {
+  if (!MenuReady()) return;
+  MovePicker();
+  // A picks the cell, B deletes like Backspace, Start is done like Return.
+  if (ActionPressedOnAnyPad("Accept")) {
+    PickCell();
+  } else if (ActionPressedOnAnyPad("Quit")) {
+    KeyPress(kBackspace);
+  } else if (ActionPressedOnAnyPad("Pause")) {
+    KeyPress(kReturn);
+  }
+}
+
+void KAGame::MovePicker() {
+  int32_t column = PickerCell % kPickerColumns, row = PickerCell / kPickerColumns;
+  // Rows and columns wrap around, so every cell is a few presses away.
+  if (ActionPressedRepeatOnAnyPad("Left")) column = (column + kPickerColumns - 1) % kPickerColumns;
+  if (ActionPressedRepeatOnAnyPad("Right")) column = (column + 1) % kPickerColumns;
+  if (ActionPressedRepeatOnAnyPad("Up")) row = (row + kPickerRows - 1) % kPickerRows;
+  if (ActionPressedRepeatOnAnyPad("Down")) row = (row + 1) % kPickerRows;
+  const int32_t cell = row * kPickerColumns + column;
+  if (cell == PickerCell) return;
+  PlaySound("sounds\\menumove");
+  PickerCell = cell;
+}
+
+void KAGame::PickCell() {
+  if (PickerCell == kPickerDone) {
+    KeyPress(kReturn);
+  } else if (PickerCell == kPickerDelete) {
+    KeyPress(kBackspace);
+  } else {
+    KeyPress(static_cast<uint8_t>(kPickerCharacters[PickerCell]));
   }
 }
 
@@ -308,22 +436,45 @@ void KAGame::NewRound() {
   WallCrystals = 0;
   ConcaveTime = 0.0f;
   Paused = false;
+  ConfirmingQuit = false;
+  Winner = 0;
 }
 
 void KAGame::NewGame() {
   ClearGame();
   Player1 = new KAGPlayer(this, kControlComputer, "CPU 1", 1);
   Player2 = new KAGPlayer(this, kControlComputer, "CPU 2", 2);
+  const auto boundPad = [](int32_t joypad) { return joypad >= 1 && joypad <= ka::kPadSlots ? joypad - 1 : -1; };
+  SidePads[0] = boundPad(Settings().Player1.Joypad);
+  SidePads[1] = boundPad(Settings().Player2.Joypad);
+  sidePadSeen_[0] = sidePadSeen_[1] = false;
+  PadMissing = 0;
   NewRound();
   PowerUpTime = 0.0f;
+  kex()->Console->AddLine("Game: New match: " + ka::match::Describe(Match()));
 }
 
 void KAGame::ScoreGoal(int32_t scorer, bool ownGoal) {
-  if (KAGPlayer* player = GetPlayer(scorer)) player->AddPoint();
+  KAGPlayer* player = GetPlayer(scorer);
+  if (player) player->AddPoint();
   SetState(kStateServe);
+  for (int32_t player : {1, 2}) RumblePad(player, kGoalRumble, kGoalRumbleSeconds);
   if (View) View->FlashScore(ownGoal ? 1 : 0);
   if (KEXApp* application = app()) application->Counter += 1;
   ServeAngle = scorer == 1 ? 90.0f : 270.0f;  // towards the side that conceded
+  const int32_t limit = Match().ScoreLimit;
+  if (player && limit != ka::match::kNoScoreLimit && player->Score >= limit) Win(scorer);
+}
+
+void KAGame::Win(int32_t player) {
+  Winner = player;
+  ConfirmingQuit = false;
+  SetState(kStateWinner);
+  const KAGPlayer* winner = GetPlayer(player);
+  if (winner && Player1 && Player2) {
+    kex()->Console->AddLine("Game: Match won by " + winner->Name + ", " + std::to_string(Player1->Score) + ":" +
+                            std::to_string(Player2->Score));
+  }
 }
 
 bool KAGame::TakeQualifyingHuman(KAGPlayer*& player, int32_t& score) {
@@ -354,6 +505,7 @@ void KAGame::BeginNameEntry(int32_t player, int32_t score) {
   EntryLength = 0;
   EntryPlayer = player;
   EntryScore = score;
+  PickerCell = 0;
   SetState(kStateNameEntry);
 }
 
@@ -388,6 +540,10 @@ void KAGame::KeyPress(uint8_t character) {
 
 const KAIni& KAGame::Settings() const { return *app()->Ini; }
 
+const TMatchSettings& KAGame::Match() const {
+  return GameSettings != nullptr ? GameSettings->MatchSettings() : kDefaultMatch;
+}
+
 float KAGame::FrameTime() const { return kex()->Timer->GetFrameTime(); }
 
 KRTexture* KAGame::BoardTexture(std::string_view name) const { return View ? View->BoardTexture(name) : nullptr; }
@@ -417,10 +573,51 @@ bool KAGame::ActionPressedRepeat(std::string_view name, std::string_view group) 
   return input && input->IsPressedRepeat(name, group);
 }
 
-float KAGame::JoystickAxisY(int32_t index) const {
+bool KAGame::ActionPressedOnAnyPad(std::string_view name) const {
+  for (const char* group : ka::kPadGroups) {
+    if (ActionPressed(name, group)) return true;
+  }
+  return false;
+}
+
+bool KAGame::ActionPressedRepeatOnAnyPad(std::string_view name) const {
+  for (const char* group : ka::kPadGroups) {
+    if (ActionPressedRepeat(name, group)) return true;
+  }
+  return false;
+}
+
+bool KAGame::MenuActionPressed(std::string_view name) const {
+  return ActionPressed(name, "Menu") || ActionPressedOnAnyPad(name);
+}
+
+bool KAGame::PadConnected() const {
   const KEXInput* input = Input();
-  const KIJoystick* joystick = input ? input->Joystick(index) : nullptr;
-  return joystick ? joystick->AxisY() : 0.0f;
+  return input && input->PadConnected();
+}
+
+int32_t KAGame::SidePad(int32_t player) const {
+  return player == 1 || player == 2 ? SidePads[player - 1] : -1;
+}
+
+int32_t KAGame::SideOfPad(int32_t slot) const {
+  if (slot < 0) return 0;
+  if (SidePads[0] == slot) return 1;
+  if (SidePads[1] == slot) return 2;
+  return 0;
+}
+
+float KAGame::PadSteering(int32_t player) const {
+  const KEXInput* input = Input();
+  const KIJoystick* pad = input ? input->Joystick(SidePad(player)) : nullptr;
+  return pad ? pad->AxisY() + pad->DPadY() : 0.0f;
+}
+
+void KAGame::RumblePad(int32_t player, float strength, float seconds) const {
+  const KAGPlayer* record = GetPlayer(player);
+  if (!record || !record->IsHuman() || !Settings().Rumble) return;
+  const KEXInput* input = Input();
+  if (KIJoystick* pad = input ? input->Joystick(SidePad(player)) : nullptr) pad->Rumble(strength, seconds);
 }
 
 void KAGame::StartMusic() {

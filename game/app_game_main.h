@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/kex_object.h"
+#include "game/app_game_settings.h"
 
 class KAEntity;
 class KAGHighScore;
@@ -26,10 +27,19 @@ enum KAGameState : int32_t {
   kStateHighScores = 4,
   kStateNameEntry = 5,
   kStateHints = 6,
+  kStateWinner = 7,  // a score limit was reached: who won, the final score
 };
 
 // Main-menu entries.
 enum KAMenuItem : int32_t { kMenuStartGame = 0, kMenuHighScore = 1, kMenuHelp = 2, kMenuQuit = 3 };
+
+// The name entry's letter picker, moved with a pad's D-pad or left stick: 13 columns of 3 rows
+// holding the letters, the digits and a space, then a cell that deletes and one that is done.
+inline constexpr int32_t kPickerColumns = 13;
+inline constexpr int32_t kPickerRows = 3;
+inline constexpr char kPickerCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+inline constexpr int32_t kPickerDelete = 37;
+inline constexpr int32_t kPickerDone = 38;
 
 // Player control types.
 inline constexpr int32_t kControlHuman = 0;
@@ -74,6 +84,8 @@ class KAGame : public KEXObject {
   void RemoveParticle(KAParticle* particle);
 
   void ScoreGoal(int32_t scorer, bool ownGoal);
+  // The match to a score limit is won: the winner screen, then the name entry and the table.
+  void Win(int32_t player);
   void NewGame();
   void EndMatch();
   void BeginNameEntry(int32_t player, int32_t score);
@@ -84,6 +96,13 @@ class KAGame : public KEXObject {
   bool SlowMotionActive() const { return SlowMotionTime > 0.0f; }
   bool ConcaveActive() const { return ConcaveTime > 0.0f; }
 
+  // Play and serve stand still: paused, or asking whether to end the match.
+  bool Frozen() const { return Paused || ConfirmingQuit; }
+
+  // The match settings of whoever holds the settings; the defaults without one.
+  void SetSettings(const KAGameSettings* settings) { GameSettings = settings; }
+  const TMatchSettings& Match() const;
+
   // Services of the application layer, each safe when the device is missing.
   const KAIni& Settings() const;
   float FrameTime() const;
@@ -91,7 +110,19 @@ class KAGame : public KEXObject {
   bool ActionDown(std::string_view name, std::string_view group) const;
   bool ActionPressed(std::string_view name, std::string_view group) const;
   bool ActionPressedRepeat(std::string_view name, std::string_view group) const;
-  float JoystickAxisY(int32_t index) const;
+  bool ActionPressedOnAnyPad(std::string_view name) const;
+  bool ActionPressedRepeatOnAnyPad(std::string_view name) const;
+  // Newly pressed in the "Menu" group or on any pad.
+  bool MenuActionPressed(std::string_view name) const;
+  // True while a pad with a game-controller mapping is connected.
+  bool PadConnected() const;
+  // The pad slot that steers a side (-1: none), and the side a slot steers (0: none).
+  int32_t SidePad(int32_t player) const;
+  int32_t SideOfPad(int32_t slot) const;
+  // The vertical drive of a side's pad: its y axis (the left stick of a pad) plus its D-pad.
+  float PadSteering(int32_t player) const;
+  // A short rumble of a side's pad, when the settings allow it and the pad can.
+  void RumblePad(int32_t player, float strength, float seconds) const;
 
   void SetView(KAGameView* view) { View = view; }
   KAGameView* GetView() const { return View; }
@@ -104,12 +135,23 @@ class KAGame : public KEXObject {
   float ServeAngle = 270.0f;
   float PowerUpTime = 0.0f;
   bool Paused = false;
+  // Escape was pressed in a match to a score limit: Accept ends the match, Escape plays on.
+  bool ConfirmingQuit = false;
+  // The player number that won the match, 0 while nobody has.
+  int32_t Winner = 0;
   int32_t MenuItem = kMenuStartGame;
   int32_t PreviousState = kStateNone;
   std::string EntryName;
   int32_t EntryLength = 0;
   int32_t EntryPlayer = 0;
   int32_t EntryScore = 0;
+  int32_t PickerCell = 0;
+  // Pad slots steering players 1 and 2: the settings' "Joypad" numbers at each new game, or a pad
+  // that took a side over. -1 for none.
+  int32_t SidePads[2] = {-1, -1};
+  // The player whose pad was unplugged during the match (0: none); the match stays paused until
+  // Start is pressed on a pad that can steer that side.
+  int32_t PadMissing = 0;
   float MosaicTime = 0.0f;
   float FlowerTime = 0.0f;
   float SlowMotionTime = 0.0f;
@@ -132,6 +174,17 @@ class KAGame : public KEXObject {
   void PlayFrame();
   void ServeFrame();
   void MatchControls();
+  void QuitQuestionControls();
+  void WinnerFrame();
+  void PadMatchControls();
+  // A pad that steers no human side takes over the computer side it is bound to, else the first
+  // computer side; false when there is none to take.
+  bool TakeOver(int32_t slot);
+  void ResumeWithPad(int32_t slot);
+  void WatchSidePads();
+  void NameEntryFrame();
+  void MovePicker();
+  void PickCell();
   void MainMenuFrame();
   void InfoScreenFrame();
   void HighScoreTableFrame();
@@ -142,4 +195,7 @@ class KAGame : public KEXObject {
   KEXInput* Input() const;
 
   KAGameView* View = nullptr;
+  const KAGameSettings* GameSettings = nullptr;
+  // Whether each side's pad was attached when last looked at, so that an unplugging is noticed once.
+  bool sidePadSeen_[2] = {false, false};
 };

@@ -107,6 +107,19 @@ uint32_t PointOfView(uint8_t hat) {
   }
 }
 
+// Our pad buttons in SDL's names, in the order of TPadButton.
+constexpr SDL_GameControllerButton kPadButtons[kPadButtonCount] = {
+    SDL_CONTROLLER_BUTTON_A,          SDL_CONTROLLER_BUTTON_B,           SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,          SDL_CONTROLLER_BUTTON_BACK,        SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_START,      SDL_CONTROLLER_BUTTON_LEFTSTICK,   SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,  SDL_CONTROLLER_BUTTON_DPAD_LEFT,   SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+};
+
+uint16_t RumbleStrength(float strength) {
+  return static_cast<uint16_t>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+}
+
 }  // namespace
 
 uint8_t ScanCodeFromSDL(int sdlScancode) {
@@ -131,20 +144,36 @@ void WindowClientOrigin(SDL_Window* window, int32_t& x, int32_t& y) {
 // --- joystick slots ---
 
 void TDIJoy::Open(int deviceIndex) {
-  joystick_ = SDL_JoystickOpen(deviceIndex);
+  if (SDL_IsGameController(deviceIndex)) {
+    controller_ = SDL_GameControllerOpen(deviceIndex);
+    joystick_ = controller_ != nullptr ? SDL_GameControllerGetJoystick(controller_) : nullptr;
+    if (joystick_ == nullptr && controller_ != nullptr) {
+      SDL_GameControllerClose(controller_);
+      controller_ = nullptr;
+    }
+  }
+  if (joystick_ == nullptr) joystick_ = SDL_JoystickOpen(deviceIndex);
   if (joystick_ == nullptr) return;
   instanceID_ = SDL_JoystickInstanceID(joystick_);
   const char* name = SDL_JoystickName(joystick_);
   productName_ = name != nullptr ? name : "";
   State = TDIJoyState();
+  Pad = TPadState();
 }
 
 void TDIJoy::Close() {
-  if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
+  // A pad's joystick belongs to its controller and is closed with it.
+  if (controller_ != nullptr) {
+    SDL_GameControllerClose(controller_);
+  } else if (joystick_ != nullptr) {
+    SDL_JoystickClose(joystick_);
+  }
+  controller_ = nullptr;
   joystick_ = nullptr;
   instanceID_ = -1;
   productName_.clear();
   State = TDIJoyState();
+  Pad = TPadState();
 }
 
 void TDIJoy::ReadState() {
@@ -160,6 +189,23 @@ void TDIJoy::ReadState() {
   for (int button = 0; button < kJoystickButtons; ++button) {
     State.Buttons[button] = button < buttons && SDL_JoystickGetButton(joystick_, button) ? 0x80 : 0;
   }
+  if (controller_ != nullptr) ReadPad();
+}
+
+void TDIJoy::ReadPad() {
+  State.X = static_cast<int32_t>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX)) + 32768;
+  State.Y = static_cast<int32_t>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY)) + 32768;
+  for (int button = 0; button < kPadButtonCount; ++button) {
+    Pad.Buttons[button] = SDL_GameControllerGetButton(controller_, kPadButtons[button]) != 0;
+  }
+}
+
+bool TDIJoy::Rumble(float low, float high, uint32_t milliseconds) {
+  if (joystick_ == nullptr) return false;
+  if (controller_ != nullptr) {
+    return SDL_GameControllerRumble(controller_, RumbleStrength(low), RumbleStrength(high), milliseconds) == 0;
+  }
+  return SDL_JoystickRumble(joystick_, RumbleStrength(low), RumbleStrength(high), milliseconds) == 0;
 }
 
 // --- keyboard and mouse ---
@@ -176,7 +222,7 @@ void TDIMouse::ReadState() {
 std::unique_ptr<TDirectInput> TDirectInput::Create() {
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return nullptr;
   std::unique_ptr<TDirectInput> input(new TDirectInput());
-  input->joysticksUp_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+  input->joysticksUp_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   SDL_AddEventWatch(&TDirectInput::EventWatch, input.get());
   return input;
 }
@@ -184,7 +230,7 @@ std::unique_ptr<TDirectInput> TDirectInput::Create() {
 TDirectInput::~TDirectInput() {
   SDL_DelEventWatch(&TDirectInput::EventWatch, this);
   for (TDIJoy& joystick : joysticks_) joystick.Close();
-  if (joysticksUp_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  if (joysticksUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
@@ -254,6 +300,11 @@ int32_t TDirectInput::FreeSlot() const {
     if (!joysticks_[slot].Attached()) return slot;
   }
   return -1;
+}
+
+int32_t TDirectInput::AddPadMappings(const std::string& path) {
+  if (!joysticksUp_) return 0;
+  return SDL_GameControllerAddMappingsFromFile(path.c_str());
 }
 
 int32_t TDirectInput::EnumJoysticks() {

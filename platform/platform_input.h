@@ -2,6 +2,8 @@
 // Keyboard, mouse and joystick devices in the shape of DirectInput: scan-code indexed key states,
 // relative mouse movement with wheel and four buttons, joysticks with axes in 0 ... 65535 and 32 buttons.
 // Events reach the devices through an event watch, so every pass sees the state at its poll.
+// A joystick that SDL's game-controller layer knows (its mapping database, plus mapping files added
+// at start-up) is also read as a pad: standard named buttons and sticks, and rumble.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 struct _SDL_Joystick;
+struct _SDL_GameController;
 struct SDL_Window;
 union SDL_Event;
 
@@ -41,23 +44,43 @@ struct TDIJoyState {
 static_assert(sizeof(TDIMouseState) == 16, "mouse state is 16 bytes");
 static_assert(sizeof(TDIJoyState) == 80, "joystick state is 80 bytes");
 
+// The named controls of a pad, in the standard layout: A is the south face button, B the east one.
+enum TPadButton : int32_t {
+  kPadA, kPadB, kPadX, kPadY, kPadBack, kPadGuide, kPadStart, kPadLeftStick, kPadRightStick,
+  kPadLeftShoulder, kPadRightShoulder, kPadDPadUp, kPadDPadDown, kPadDPadLeft, kPadDPadRight,
+  kPadButtonCount
+};
+
+struct TPadState {
+  bool Buttons[kPadButtonCount] = {};
+};
+
 class TDirectInput;
 
 // One joystick slot. The slot object lives as long as the input object; a device comes and goes.
 class TDIJoy {
  public:
   bool Attached() const { return joystick_ != nullptr; }
+  // A joystick with a game-controller mapping: Pad holds its named buttons, and X and Y of State
+  // are its left stick, wherever the device reports that stick.
+  bool IsPad() const { return controller_ != nullptr; }
   int32_t InstanceID() const { return instanceID_; }
   const std::string& ProductName() const { return productName_; }
-  // Reads the device into State; a slot without a device keeps a centred state.
+  // Reads the device into State (and Pad); a slot without a device keeps a centred state.
   void ReadState();
+  // Rumbles the device at low- and high-frequency strengths 0 ... 1 for the given time;
+  // false when the device cannot rumble.
+  bool Rumble(float low, float high, uint32_t milliseconds);
   TDIJoyState State;
+  TPadState Pad;
 
  private:
   friend class TDirectInput;
   void Open(int deviceIndex);
   void Close();
+  void ReadPad();
   _SDL_Joystick* joystick_ = nullptr;
+  _SDL_GameController* controller_ = nullptr;
   int32_t instanceID_ = -1;
   std::string productName_;
 };
@@ -95,6 +118,9 @@ class TDirectInput {
   TDirectInput(const TDirectInput&) = delete;
   TDirectInput& operator=(const TDirectInput&) = delete;
 
+  // Adds the game-controller mappings of a file in SDL's gamecontrollerdb.txt format before the
+  // joysticks are opened: the number of mappings added, or -1 when the file cannot be read.
+  int32_t AddPadMappings(const std::string& path);
   // Opens the attached joysticks, at most four, in enumeration order; returns how many.
   int32_t EnumJoysticks();
   // Once per pass: updates joystick states, frees slots of unplugged devices and gives

@@ -194,6 +194,29 @@ Samples Score() {
   });
 }
 
+// The match is won: a rising brass-like fanfare ending on a held major chord.
+Samples Winner() {
+  struct Note {
+    double start, length;
+    int midi;
+  };
+  const Note notes[] = {{0.0, 0.16, 67}, {0.16, 0.16, 72}, {0.32, 0.16, 76}, {0.48, 1.2, 79},
+                        {0.48, 1.2, 72}, {0.48, 1.2, 76}, {0.48, 1.2, 84}};
+  Filter tone;
+  return Render(1.9, [&](double t) {
+    float v = 0;
+    for (const Note& note : notes) {
+      const double u = t - note.start;
+      if (u < 0 || u > note.length + 0.4) continue;
+      const double f = NoteHz(note.midi);
+      const float release = u > note.length ? static_cast<float>(std::exp(-(u - note.length) / 0.08)) : 1.0f;
+      v += Saw(f * u, f / kSampleRate) * 0.16f * Envelope(u, 0.02, 0.9) * release;
+    }
+    tone.Set(900 + 2500 * std::min(t / 0.5, 1.0), 1.0);
+    return tone.LowPass(v);
+  });
+}
+
 struct SoundEntry {
   const char* name;
   Samples (*make)();
@@ -212,6 +235,7 @@ constexpr SoundEntry kSounds[] = {
     {"sounds\\menuselect", MenuSelect, SoundType::Wav},
     {"sounds\\newball", NewBall, SoundType::Wav},
     {"sounds\\score", Score, SoundType::Wav},
+    {"sounds\\winner", Winner, SoundType::Wav},
 };
 
 }  // namespace

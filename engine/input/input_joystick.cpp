@@ -36,8 +36,26 @@ float KIJoystick::AxisX() const { return HasDevice() ? MapAxis(Device->State.X, 
 
 float KIJoystick::AxisY() const { return HasDevice() ? MapAxis(Device->State.Y, InvertY) : 0.0f; }
 
+bool KIJoystick::IsPad() const { return HasDevice() && Device->IsPad(); }
+
+bool KIJoystick::IsPadButtonDown(int32_t button) const {
+  return IsPad() && button >= 0 && button < platform::kPadButtonCount && Device->Pad.Buttons[button];
+}
+
+float KIJoystick::DPadY() const {
+  const bool up = IsPadButtonDown(platform::kPadDPadUp), down = IsPadButtonDown(platform::kPadDPadDown);
+  return up == down ? 0.0f : (down ? 1.0f : -1.0f);
+}
+
+bool KIJoystick::Rumble(float strength, float seconds) {
+  if (!HasDevice()) return false;
+  return Device->Rumble(strength, strength, static_cast<uint32_t>(seconds * 1000.0f));
+}
+
 bool KIJoystick::IsButtonDown(int32_t code) const {
   if (!Enabled) return false;
+  const bool padButton = code >= kPadButtonBase && code < kPadButtonBase + platform::kPadButtonCount;
+  if (padButton) return IsPadButtonDown(code - kPadButtonBase);
   if (code < 0 || code > kDownRight) {
     if (const KEXInput* manager = KEXInput::Current()) manager->ReportError("Undefined joystick button index!");
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 // One joystick slot: x/y axes mapped to -1 ... +1 with a dead zone, 32 buttons and eight directions.
+// A device with a game-controller mapping (a pad) also answers its named buttons, from code 100 on,
+// and its x/y axes are the left stick.
 #include <cstdint>
 
 #include "engine/core/kex_object.h"
@@ -13,6 +15,8 @@ class KIJoystick : public KEXObject {
   // Codes 0 ... 31 are buttons; then the directions.
   static constexpr int32_t kLeft = 32, kRight = 33, kUp = 34, kDown = 35;
   static constexpr int32_t kUpLeft = 36, kUpRight = 37, kDownLeft = 38, kDownRight = 39;
+  // Code of a pad's named button (platform::TPadButton): kPadButtonBase + button.
+  static constexpr int32_t kPadButtonBase = 100;
 
   explicit KIJoystick(KEXObject* parent);
 
@@ -22,6 +26,12 @@ class KIJoystick : public KEXObject {
   float AxisY() const;
   bool IsButtonDown(int32_t code) const;
   bool HasDevice() const;
+  bool IsPad() const;
+  bool IsPadButtonDown(int32_t button) const;
+  // The D-pad's vertical direction: -1 up, +1 down, 0 neither or both.
+  float DPadY() const;
+  // Rumbles the device at a strength 0 ... 1 for that long; false when it cannot.
+  bool Rumble(float strength, float seconds);
 
   void SetScale(float scale) { Scale = scale; }
   void SetDeadZone(float deadZone) { DeadZone = deadZone; }

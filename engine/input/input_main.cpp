@@ -7,13 +7,15 @@
 #include "engine/input/input_joystick.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
+#include "engine/services/file_file.h"
 #include "platform/platform_input.h"
 
 using namespace kx::input;
 
 namespace {
 KEXInput* g_current = nullptr;
-}
+constexpr const char* kPadMappingsFile = "gamecontrollerdb.txt";
+}  // namespace
 
 KEXInput::KEXInput(KEXObject* parent) : KEXObject(parent, "KEX Input Main") {
   keyboard_ = new KIKeyboard(this);
@@ -59,6 +61,7 @@ void KEXInput::StartUp(PlatformWindow* mainWindow, bool useKeyboard, bool useMou
     if (useKeyboard) keyboard_->StartUp(*directInput_);
     if (useMouse) mouse_->StartUp(*directInput_);
     if (useJoysticks) {
+      AddPadMappings();
       int32_t found = directInput_->EnumJoysticks();
       console->AddLine("KEX Input: Joystick Devices found: " + std::to_string(found));
       for (int32_t slot = 0; slot < found; ++slot) StartJoystick(slot);
@@ -76,6 +79,20 @@ void KEXInput::StartUp(PlatformWindow* mainWindow, bool useKeyboard, bool useMou
 void KEXInput::StartJoystick(int32_t slot) {
   joysticks_[slot]->StartUp(slot, &directInput_->JoystickSlot(slot));
   if (slot > LastJoystick) LastJoystick = slot;
+}
+
+void KEXInput::AddPadMappings() {
+  const KEXFileSystem* fileSystem = kex()->FileSystem;
+  for (const std::string& path : {fileSystem->Path.Root + kPadMappingsFile,
+                                  KEXFileSystem::UserConfigFolder() + kPadMappingsFile}) {
+    if (!fileSystem->FileExists(path, false)) continue;
+    const int32_t added = directInput_->AddPadMappings(KEXFileSystem::NativePath(path));
+    if (added < 0) {
+      ReportError("Pad mappings in \"" + path + "\" could not be read!");
+    } else {
+      kex()->Console->AddLine("KEX Input: Pad mappings read from \"" + path + "\": " + std::to_string(added));
+    }
+  }
 }
 
 int32_t KEXInput::AddAction(const std::string& name, const std::string& group, int32_t code) {
@@ -122,6 +139,13 @@ bool KEXInput::IsPressedRepeat(std::string_view name, std::string_view group) co
 KIJoystick* KEXInput::Joystick(int32_t index) const {
   if (index < 0 || index >= kJoysticks) return nullptr;
   return joysticks_[index];
+}
+
+bool KEXInput::PadConnected() const {
+  for (const KIJoystick* joystick : joysticks_) {
+    if (joystick->IsPad()) return true;
+  }
+  return false;
 }
 
 void KEXInput::Poll() {

@@ -60,6 +60,8 @@ class KEXInput : public KEXObject {
   KIKeyboard* Keyboard() const { return keyboard_; }
   KIMouse* Mouse() const { return mouse_; }
   KIJoystick* Joystick(int32_t index) const;
+  // True while any slot holds a joystick with a game-controller mapping.
+  bool PadConnected() const;
   const std::vector<TInputAction>& Actions() const { return Actions_; }
   int32_t LastAction() const { return static_cast<int32_t>(Actions_.size()) - 1; }
 
@@ -80,6 +82,8 @@ class KEXInput : public KEXObject {
   bool IsCodeDown(int32_t code) const;
   void UpdateAction(TInputAction& action, float frameTime) const;
   void StartJoystick(int32_t slot);
+  // Pad mappings of an optional gamecontrollerdb.txt beside the program and in the user's settings folder.
+  void AddPadMappings();
 
   std::vector<TInputAction> Actions_;
   KIKeyboard* keyboard_ = nullptr;

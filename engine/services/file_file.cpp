@@ -72,6 +72,10 @@ std::string KEXFileSystem::UserDataPath(const std::string& name, const std::stri
   return Portable ? DataPath(name, extension) : UserDataFolder + ExtractName(name) + "." + extension;
 }
 
+std::string KEXFileSystem::UserConfigFolder() {
+  return (std::filesystem::path(XdgFolder("XDG_CONFIG_HOME", ".config")) / "karom").string() + "/";
+}
+
 std::string KEXFileSystem::NativePath(const std::string& path) {
   std::string native = path;
   std::replace(native.begin(), native.end(), '\\', '/');

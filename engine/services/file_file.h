@@ -41,6 +41,9 @@ class KEXFileSystem : public KEXObject {
   // The path of saved data such as "data\highscore": DataPath, or the file of that name (without its
   // folders) in the user's data folder.
   std::string UserDataPath(const std::string& name, const std::string& extension) const;
+  // The user's settings folder, $XDG_CONFIG_HOME/karom/ (default ~/.config/karom/), with a trailing "/";
+  // it is only read here, and need not exist.
+  static std::string UserConfigFolder();
 
   TPath Path;
   bool Portable = true;

@@ -14,6 +14,8 @@ constexpr const char* kIconNames[6] = {"textures\\menu\\hourglass", "textures\\m
 constexpr const char* kHints[6] = {"Slow down time",           "Activate mosaic mode",      "Destroy all crystals",
                                    "Grow Crystals from Walls", "Makes the paddles concave", "Flower Power!!!"};
 constexpr float kTextSize = 1.5f;
+constexpr float kPadKeyX = 400.0f;     // right edge of the key column beside a pad's buttons
+constexpr float kPadButtonX = 570.0f;  // right edge of the pad's buttons
 }  // namespace
 
 KAGLSHelpScreen::KAGLSHelpScreen(KAGLScene* scene) : KEXObject(scene, "GL Help Screen"), Scene(scene) {}
@@ -43,18 +45,39 @@ void KAGLSHelpScreen::RenderButtonLayout() {
     float Y;
   };
   constexpr TBlock kBlocks[2] = {{1, "W", "S", 100.0f}, {2, "Up", "Down", 220.0f}};
+  // With a pad connected the keys move left to make room for the pad's buttons, and two rows follow.
+  const bool pad = app()->Game->PadConnected();
+  const float keyX = pad ? kPadKeyX : 480.0f;
   Scene->DrawGlowText(kAlignLeft, "Button Layout:", 100, 50, kTextSize);
   for (const TBlock& block : kBlocks) {
     Scene->DrawGlowText(kAlignLeft, "Player " + std::to_string(block.Number) + ":", 140, block.Y, kTextSize);
     Scene->DrawGlowText(kAlignLeft, "Up:", 180, block.Y + 30, kTextSize);
     Scene->DrawGlowText(kAlignLeft, "Down:", 180, block.Y + 60, kTextSize);
-    Scene->DrawGlowText(kAlignRight, block.Up, 480, block.Y + 30, kTextSize);
-    Scene->DrawGlowText(kAlignRight, block.Down, 480, block.Y + 60, kTextSize);
+    Scene->DrawGlowText(kAlignRight, block.Up, keyX, block.Y + 30, kTextSize);
+    Scene->DrawGlowText(kAlignRight, block.Down, keyX, block.Y + 60, kTextSize);
+    if (pad) {
+      Scene->DrawGlowText(kAlignRight, "D-pad Up", kPadButtonX, block.Y + 30, kTextSize);
+      Scene->DrawGlowText(kAlignRight, "D-pad Down", kPadButtonX, block.Y + 60, kTextSize);
+    }
   }
   Scene->DrawGlowText(kAlignLeft, "Accept:", 140, 370, kTextSize);
-  Scene->DrawGlowText(kAlignRight, "Return", 480, 370, kTextSize);
+  Scene->DrawGlowText(kAlignRight, "Return", keyX, 370, kTextSize);
   Scene->DrawGlowText(kAlignLeft, "Cancel:", 140, 400, kTextSize);
-  Scene->DrawGlowText(kAlignRight, "Escape", 480, 400, kTextSize);
+  Scene->DrawGlowText(kAlignRight, "Escape", keyX, 400, kTextSize);
+  if (pad) RenderPadRows();
+}
+
+void KAGLSHelpScreen::RenderPadRows() {
+  Scene->DrawGlowText(kAlignRight, "Keys", kPadKeyX, 75, kTextSize);
+  Scene->DrawGlowText(kAlignRight, "Pad", kPadButtonX, 75, kTextSize);
+  Scene->DrawGlowText(kAlignRight, "A", kPadButtonX, 370, kTextSize);
+  Scene->DrawGlowText(kAlignRight, "B", kPadButtonX, 400, kTextSize);
+  Scene->DrawGlowText(kAlignLeft, "Pause:", 140, 430, kTextSize);
+  Scene->DrawGlowText(kAlignRight, "P", kPadKeyX, 430, kTextSize);
+  Scene->DrawGlowText(kAlignRight, "Start", kPadButtonX, 430, kTextSize);
+  Scene->DrawGlowText(kAlignLeft, "Help:", 140, 460, kTextSize);
+  Scene->DrawGlowText(kAlignRight, "F1", kPadKeyX, 460, kTextSize);
+  Scene->DrawGlowText(kAlignRight, "Back", kPadButtonX, 460, kTextSize);
 }
 
 void KAGLSHelpScreen::RenderHints() {

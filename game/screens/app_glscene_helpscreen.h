@@ -16,6 +16,7 @@ class KAGLSHelpScreen : public KEXObject {
   // Draws the screen that belongs to the game state; nothing in other states.
   void Render();
   void RenderButtonLayout();
+  void RenderPadRows();
   void RenderHints();
 
   KAGLScene* Scene = nullptr;

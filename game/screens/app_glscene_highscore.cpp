@@ -25,4 +25,27 @@ void KAGLSHighScore::RenderNameEntry() {
   prompt_.assign("Player ").append(std::to_string(game.EntryPlayer)).append(", your name please:");
   Scene->DrawGlowText(kAlignCentre, prompt_, 320, 220, 2.5f);
   Scene->DrawGlowText(kAlignCentre, game.EntryName, 320, 270, 2.5f);
+  if (game.PadConnected()) RenderLetterPicker(game.PickerCell);
+}
+
+void KAGLSHighScore::RenderLetterPicker(int32_t selected) {
+  const vec3 grey = {0.6f, 0.6f, 0.6f};
+  for (int32_t cell = 0; cell < kPickerColumns * kPickerRows; ++cell) {
+    const float x = 80.0f + 40.0f * static_cast<float>(cell % kPickerColumns);
+    const float y = 330.0f + 35.0f * static_cast<float>(cell / kPickerColumns);
+    const std::string_view label = PickerLabel(cell);
+    if (cell == selected) {
+      Scene->DrawGlowText(kAlignCentre, label, x, y, 1.8f);
+    } else {
+      Scene->DrawPlainText(kAlignCentre, label, x, y, 1.5f, grey);
+    }
+  }
+  Scene->DrawPlainText(kAlignCentre, "A: choose   B: delete   Start: done", 320, 445, 1.2f, grey);
+}
+
+std::string_view KAGLSHighScore::PickerLabel(int32_t cell) {
+  if (cell == kPickerDelete) return "DEL";
+  if (cell == kPickerDone) return "OK";
+  if (kPickerCharacters[cell] == ' ') return "_";
+  return std::string_view(&kPickerCharacters[cell], 1);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The high-score table and the name entry.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/kex_object.h"
 
@@ -13,6 +15,9 @@ class KAGLSHighScore : public KEXObject {
   void LoadResources() {}
   void RenderTable();
   void RenderNameEntry();
+  // The pad's letter picker below the name, the chosen cell glowing.
+  void RenderLetterPicker(int32_t selected);
+  static std::string_view PickerLabel(int32_t cell);
 
   KAGLScene* Scene = nullptr;
 

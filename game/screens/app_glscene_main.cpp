@@ -26,6 +26,7 @@
 #include "game/screens/app_glscene_glow.h"
 #include "game/screens/app_glscene_helpscreen.h"
 #include "game/screens/app_glscene_highscore.h"
+#include "game/screens/app_glscene_matchend.h"
 #include "game/screens/app_glscene_menu.h"
 #include "game/screens/app_glscene_postprocess.h"
 
@@ -53,6 +54,7 @@ KAGLScene::KAGLScene(KEXObject* owner, const std::string& name) : GLScene(owner,
   HelpScreen = new KAGLSHelpScreen(this);
   HighScore = new KAGLSHighScore(this);
   PostProcess = new KAGLSPostProcess(this);
+  MatchEnd = new KAGLSMatchEnd(this);
 }
 
 KAGLScene::~KAGLScene() {
@@ -71,6 +73,7 @@ KAGLScene::~KAGLScene() {
   delete VSync;
   delete Gamma;
   delete PostProcess;
+  delete MatchEnd;
 }
 
 void KAGLScene::Initialize() {
@@ -89,6 +92,7 @@ void KAGLScene::Initialize() {
   HelpScreen->LoadResources();
   HighScore->LoadResources();
   PostProcess->LoadResources();
+  MatchEnd->LoadResources();
   if (KAGame* game = Game()) game->SetView(this);
 }
 
@@ -101,7 +105,15 @@ void KAGLScene::Render() {
       case kStateServe:
         Board->Render();
         DrawHud();
-        if (game->Paused) DrawPaused();
+        if (game->ConfirmingQuit) {
+          MatchEnd->RenderQuitQuestion();
+        } else if (game->Paused) {
+          DrawPaused();
+        }
+        break;
+      case kStateWinner:
+        Board->Render();
+        MatchEnd->RenderWinner();
         break;
       case kStateMainMenu:
         Menu->Render();
@@ -197,7 +209,19 @@ void KAGLScene::DrawHud() {
   }
 }
 
-void KAGLScene::DrawPaused() { System2D().DrawText(kFontName, kAlignCentre, 320, 240, kWhite, 1.0f, 3.0f, "Game Paused"); }
+void KAGLScene::DrawPaused() {
+  GL_2DSystem& system2D = System2D();
+  system2D.DrawText(kFontName, kAlignCentre, 320, 240, kWhite, 1.0f, 3.0f, "Game Paused");
+  const KAGame* game = Game();
+  if (game == nullptr || game->PadMissing == 0) return;
+  padText_.assign("Player ").append(std::to_string(game->PadMissing)).append("'s pad is missing");
+  system2D.DrawText(kFontName, kAlignCentre, 320, 290, kWhite, 1.0f, 1.5f, padText_);
+  system2D.DrawText(kFontName, kAlignCentre, 320, 320, kGrey, 1.0f, 1.2f, "Plug a pad in and press Start");
+}
+
+void KAGLScene::DrawPlainText(int32_t alignment, std::string_view text, float x, float y, float size, vec3 colour) {
+  System2D().DrawText(kFontName, alignment, x, y, colour, 1.0f, size, text);
+}
 
 void KAGLScene::DrawTint() { System2D().Screen->DrawFullScreen(app()->Ini->Color, 1.0f); }
 

@@ -21,6 +21,7 @@ class KAGLSMenu;
 class KAGLSHelpScreen;
 class KAGLSHighScore;
 class KAGLSPostProcess;
+class KAGLSMatchEnd;
 
 // The scene is also the game's view: the game reaches the flashes, the blur and the board through it.
 class KAGLScene : public GLScene, public KAGameView {
@@ -33,6 +34,8 @@ class KAGLScene : public GLScene, public KAGameView {
 
   // The glowing white text of every menu screen: 21 faint copies around one white copy.
   void DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size);
+  // Text without the halo, in the font of the menu screens.
+  void DrawPlainText(int32_t alignment, std::string_view text, float x, float y, float size, vec3 colour);
   void DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x, float y);
   // Copies the current frame into the scene texture.
   void CaptureFrame();
@@ -64,8 +67,10 @@ class KAGLScene : public GLScene, public KAGameView {
   KAGLSHelpScreen* HelpScreen = nullptr;
   KAGLSHighScore* HighScore = nullptr;
   KAGLSPostProcess* PostProcess = nullptr;
+  KAGLSMatchEnd* MatchEnd = nullptr;
 
  private:
   // Reused for texts put together every frame, so that they allocate only once.
   std::string promptText_;
+  std::string padText_;
 };

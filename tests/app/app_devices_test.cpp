@@ -30,12 +30,27 @@ TEST_F(KEXAppDevicesTest, StartUpBindsTheControlsFromTheSettingsAndStartsTheDevi
     std::string Name, Group;
     int32_t Primary, Secondary;
   };
-  const std::vector<Binding> expected = {
+  std::vector<Binding> expected = {
       {"Quit", "Menu", 1, -1},        {"Backspace", "Menu", 14, -1}, {"Help", "Menu", 59, -1},
       {"Hint", "Menu", 63, -1},       {"Immediate Quit", "Menu", 68, -1}, {"Up", "Menu", 200, -1},
       {"Down", "Menu", 208, -1},      {"Accept", "Menu", 28, 57},    {"Pause", "Menu", 25, -1},
       {"Up", "Player1", 17, -1},      {"Down", "Player1", 31, -1},   {"Up", "Player2", 200, -1},
       {"Down", "Player2", -1, -1}};
+  // Then each pad slot's group: D-pad or stick direction, A, B, Start and Back.
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    const std::string group = "Pad" + std::to_string(slot + 1);
+    const int32_t base = 2000 + 500 * slot;
+    for (const Binding& pad : std::vector<Binding>{{"Up", group, base + 111, base + 34},
+                                                   {"Down", group, base + 112, base + 35},
+                                                   {"Left", group, base + 113, base + 32},
+                                                   {"Right", group, base + 114, base + 33},
+                                                   {"Accept", group, base + 100, -1},
+                                                   {"Quit", group, base + 101, -1},
+                                                   {"Pause", group, base + 106, -1},
+                                                   {"Help", group, base + 104, -1}}) {
+      expected.push_back(pad);
+    }
+  }
   const std::vector<TInputAction>& actions = application.Input->Actions();
   ASSERT_EQ(actions.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

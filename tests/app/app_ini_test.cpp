@@ -25,7 +25,8 @@ std::string Dump(const KAIni& s) {
       << " BallSpeedUpIncrease=" << s.BallSpeedUpIncrease << " BallSteepestAngle=" << s.BallSteepestAngle
       << " BallSteepestAngleHitPaddle=" << s.BallSteepestAngleHitPaddle
       << " BallMaximumAngularSpeed=" << s.BallMaximumAngularSpeed
-      << " BallAngularSpeedDecrease=" << s.BallAngularSpeedDecrease;
+      << " BallAngularSpeedDecrease=" << s.BallAngularSpeedDecrease
+      << " Difficulty=" << ka::match::DifficultyName(s.Match.Difficulty) << " ScoreLimit=" << s.Match.ScoreLimit;
   return out.str();
 }
 
@@ -46,7 +47,8 @@ const IniCase kIniCases[] = {
      "[KAROM]\nColorR=0.5\nColorG=0.25\nColorB=0.125\n"
      "[GAMEPLAY]\nMaxPaddleSpeed=1\nHitZoneAngleDeviation=2\nTopSpinIntensity=3\nBallStartSpeed=4\n"
      "BallSpeedUpTimer=5\nBallSpeedUpIncrease=6\nBallSteepestAngle=7\nBallSteepestAngleHitPaddle=8\n"
-     "BallMaximumAngularSpeed=9\nBallAngularSpeedDecrease=10\n",
+     "BallMaximumAngularSpeed=9\nBallAngularSpeedDecrease=10\n"
+     "[MATCH]\nDifficulty=Easy\nScoreLimit=15\n",
      [](KAIni& s) {
        s.Width = 1024, s.Height = 768, s.Hz = 75, s.Fullscreen = false, s.VSync = false, s.Gamma = 1.5f;
        s.MotionBlur = false, s.Volume = 0.25f;
@@ -56,7 +58,10 @@ const IniCase kIniCases[] = {
        s.MaxPaddleSpeed = 1, s.HitZoneAngleDeviation = 2, s.TopSpinIntensity = 3, s.BallStartSpeed = 4;
        s.BallSpeedUpTimer = 5, s.BallSpeedUpIncrease = 6, s.BallSteepestAngle = 7;
        s.BallSteepestAngleHitPaddle = 8, s.BallMaximumAngularSpeed = 9, s.BallAngularSpeedDecrease = 10;
+       s.Match = {KADifficulty::Easy, 15};
      }},
+    {"the level's name ignores case and quotes", "[match]\ndifficulty=\"nORMAL\"\nscorelimit=5\n",
+     [](KAIni& s) { s.Match = {KADifficulty::Normal, 5}; }},
     {"section and key names ignore case", "[display]\nwIDTH=800\n[Player2]\nKEYUP=200\nname=Eve\n",
      [](KAIni& s) { s.Width = 800, s.Player2.KeyUp = 200, s.Player2.Name = "Eve"; }},
     {"values that do not convert keep the defaults",
@@ -93,7 +98,8 @@ TEST_F(KAIniTest, ConstructionGivesTheDefaults) {
             " Name= Keyboard=0 KeyUp=-1 KeyDown=-1 Joypad=0 Name= Keyboard=0 KeyUp=-1 KeyDown=-1 Joypad=0"
             " Color=1,0,1 MaxPaddleSpeed=400 HitZoneAngleDeviation=0.4 TopSpinIntensity=0.18"
             " BallStartSpeed=400 BallSpeedUpTimer=1 BallSpeedUpIncrease=25 BallSteepestAngle=0"
-            " BallSteepestAngleHitPaddle=30 BallMaximumAngularSpeed=500 BallAngularSpeedDecrease=10");
+            " BallSteepestAngleHitPaddle=30 BallMaximumAngularSpeed=500 BallAngularSpeedDecrease=10"
+            " Difficulty=Classic ScoreLimit=0");
 }
 
 TEST_F(KAIniTest, MissingFileIsReportedOnceAndLeavesTheDefaults) {
@@ -117,6 +123,21 @@ TEST_F(KAIniTest, UnreadableFileIsReportedAndLeavesTheDefaults) {
   EXPECT_EQ(errors, 1) << ::testing::PrintToString(lines);
 }
 
+TEST_F(KAIniTest, MatchSettingsOutsideTheChoicesAreReportedAndKeepTheirDefaults) {
+  Folder().WriteFile("karom.ini", "[MATCH]\nDifficulty=Hard\nScoreLimit=7\n[DISPLAY]\nWidth=800\n");
+  KAIni ini(nullptr);
+  ini.LoadDefault();
+  KAIni expected(nullptr);
+  expected.Width = 800;
+  EXPECT_EQ(Dump(ini), Dump(expected));
+  const auto lines = LogLines();
+  for (const char* error :
+       {"  ERROR: KA_INI: MATCH Difficulty \"Hard\" is not Easy, Normal or Classic; Classic is used",
+        "  ERROR: KA_INI: MATCH ScoreLimit \"7\" is not 0 (off), 5, 10 or 15; it stays off"}) {
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), error), 1) << ::testing::PrintToString(lines);
+  }
+}
+
 TEST_F(KAIniTest, ShippedSettingsStartInAWindowWithKeyboardPlayers) {
   std::filesystem::copy_file(std::filesystem::path(KAROM_BUILD_DIR) / "karom" / "karom.ini",
                              Root() + "karom.ini");
@@ -131,6 +152,8 @@ TEST_F(KAIniTest, ShippedSettingsStartInAWindowWithKeyboardPlayers) {
   EXPECT_TRUE(ini.Player2.Keyboard);
   EXPECT_EQ(ini.Player2.KeyUp, 200);
   EXPECT_EQ(ini.Player2.KeyDown, 208);
+  EXPECT_EQ(ini.Match.Difficulty, KADifficulty::Classic);  // today's computer, an endless match
+  EXPECT_EQ(ini.Match.ScoreLimit, 0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEXTURES=(
 SOUNDS=(
   'sounds\pickup' 'sounds\powerup_appears' 'sounds\wallimpact' 'sounds\paddleimpact'
   'sounds\crystal1' 'sounds\crystal2' 'sounds\hydrotopos' 'sounds\menuopen' 'sounds\menumove'
-  'sounds\menuselect' 'sounds\newball' 'sounds\score'
+  'sounds\menuselect' 'sounds\newball' 'sounds\score' 'sounds\winner'
 )
 
 native() { local p=${1//\\//}; echo "${p,,}"; }
@@ -103,7 +103,7 @@ for type in bmp jpg png tga wav mp3 ogg; do
   [ -n "${used_types[$type]:-}" ] || fail "no resource uses the $type loader"
 done
 
-# 3. The sound list names the twelve sounds, each resolving to a file.
+# 3. The sound list names the thirteen sounds, each resolving to a file.
 list="$WORK/a/sounds/sounds.txt"
 [ "$(head -1 "$list")" = "[LIST_SOUNDS]" ] || fail "sound list does not open with [LIST_SOUNDS]"
 mapfile -t listed < <(tail -n +2 "$list" | sed '/^$/q' | sed '/^$/d')

@@ -83,10 +83,11 @@ class GameTest : public EngineTest {
   }
   void Seconds(float seconds) { Frame(static_cast<int>(seconds / Engine().Timer->GetFrameTime() + 0.5f)); }
 
-  // Starts the keyboard and binds the game's actions, as the application's start-up does.
-  void StartKeyboard() {
+  // Starts the keyboard (and the joysticks, when asked) and binds the game's actions, as the
+  // application's start-up does.
+  void StartKeyboard(bool joysticks = false) {
     KEXInput& input = *app_->Input;
-    input.StartUp(nullptr, true, false, false);
+    input.StartUp(nullptr, true, false, joysticks);
     input.AddAction("Quit", "Menu", key::kEscape);
     input.AddAction("Help", "Menu", key::kF1);
     input.AddAction("Hint", "Menu", key::kF5);
@@ -98,6 +99,7 @@ class GameTest : public EngineTest {
     input.AddAction("Down", "Player1", key::kS);
     input.AddAction("Up", "Player2", key::kUp);
     input.AddAction("Down", "Player2", key::kDown);
+    if (joysticks) app_->BindPadActions();
   }
   static void SetKey(uint8_t scanCode, bool down) {
     SDL_Event event{};

@@ -19,7 +19,9 @@
 #include "engine/input/input_mouse.h"
 #include "platform/platform_window.h"
 #include "support/engine_fixture.h"
+#include "support/virtual_pad.h"
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 
 namespace {
@@ -38,32 +40,6 @@ void PushMouseButton(uint8_t button, bool down) {
   event.button.button = button;
   SDL_PushEvent(&event);
 }
-
-// A virtual game pad with two axes and 16 buttons; the test keeps its own handle to move it.
-class VirtualPad {
- public:
-  VirtualPad() {
-    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 0);
-    joystick_ = SDL_JoystickOpen(device);
-    instance_ = SDL_JoystickInstanceID(joystick_);
-  }
-  ~VirtualPad() { Unplug(); }
-  void Unplug() {
-    if (joystick_ == nullptr) return;
-    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
-      if (SDL_JoystickGetDeviceInstanceID(device) == instance_) SDL_JoystickDetachVirtual(device);
-    }
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-  }
-  void SetAxis(int axis, int16_t value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
-  void SetButton(int button, bool down) { SDL_JoystickSetVirtualButton(joystick_, button, down); }
-  int32_t Instance() const { return instance_; }
-
- private:
-  SDL_Joystick* joystick_ = nullptr;
-  int32_t instance_ = -1;
-};
 
 TEST(ScanCodeTable, EveryKeyOfAStandardKeyboardHasItsOwnCode) {
   std::set<uint8_t> codes;
@@ -238,15 +214,15 @@ TEST_F(DeviceLayerTest, MouseButtonsWheelAndMovement) {
 }
 
 TEST_F(DeviceLayerTest, JoysticksTakeSlotsInOrderAndSurviveHotPlug) {
-  auto first = std::make_unique<VirtualPad>();
-  VirtualPad second;
+  auto first = std::make_unique<karom_test::VirtualPad>();
+  karom_test::VirtualPad second;
   Input().StartUp(nullptr, false, false, true);
   ASSERT_EQ(Input().LastJoystick, 1);
   Input().AddAction("Slot0Down", "Player1", 2035);
   Input().AddAction("Slot1Button3", "Player2", 2503);
   Input().AddAction("Slot2Button0", "Player2", 3000);
-  first->SetAxis(1, 32767);
-  second.SetButton(3, true);
+  first->SetRawAxis(1, 32767);
+  second.SetRawButton(3, true);
   Input().Poll();
   EXPECT_NEAR(Input().Joystick(0)->AxisY(), 1.0f, 1e-4f);
   EXPECT_EQ(Input().Joystick(0)->AxisX(), 0.0f);
@@ -261,8 +237,8 @@ TEST_F(DeviceLayerTest, JoysticksTakeSlotsInOrderAndSurviveHotPlug) {
   EXPECT_TRUE(Input().IsDown("Slot1Button3", "Player2"));
 
   // A pad plugged in later takes the first free slot.
-  VirtualPad third;
-  third.SetButton(0, true);
+  karom_test::VirtualPad third;
+  third.SetRawButton(0, true);
   Input().Poll();
   Input().Poll();
   EXPECT_TRUE(Input().Joystick(0)->HasDevice());
@@ -272,6 +248,49 @@ TEST_F(DeviceLayerTest, JoysticksTakeSlotsInOrderAndSurviveHotPlug) {
   EXPECT_TRUE(Input().IsDown("Slot0Button0", "Player1"));
   std::vector<std::string> lines = LogLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "KEX Input: Joystick ID:0 initialized!"), 2);
+}
+
+// A joystick SDL has no mapping for becomes a pad through a gamecontrollerdb.txt beside the program;
+// a file in the user's settings folder is read too, and one without mappings says so in the log.
+TEST_F(DeviceLayerTest, MappingFilesMakeAnUnknownJoystickAPad) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);  // to plug the joystick in before the start-up
+  {
+    karom_test::VirtualPad joystick(karom_test::VirtualPad::kPlainJoystick, 0x4B99);
+    ASSERT_TRUE(joystick.Plugged());
+    Folder().WriteFile("gamecontrollerdb.txt",
+                       "# a comment\n" + joystick.GUID() +
+                           ",Karom Test Joystick,a:b3,b:b2,start:b0,dpdown:b5,leftx:a2,lefty:a3,platform:Linux,\n");
+    karom_test::TempFolder config;
+    config.WriteFile("karom/gamecontrollerdb.txt", "not a mapping\n");
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = oldConfig != nullptr ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    Input().StartUp(nullptr, false, false, true);
+    if (oldConfig != nullptr) {
+      setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    Input().AddAction("A", "Pad1", 2000 + KIJoystick::kPadButtonBase + platform::kPadA);
+    Input().AddAction("Button3", "Pad1", 2003);
+    KIJoystick& pad = *Input().Joystick(0);
+    ASSERT_TRUE(pad.HasDevice());
+    EXPECT_TRUE(pad.IsPad());
+    EXPECT_TRUE(Input().PadConnected());
+    joystick.SetRawButton(3, true);
+    joystick.SetRawButton(5, true);
+    joystick.SetRawAxis(3, 32767);  // the mapping's left stick, not the device's first axes
+    Input().Poll();
+    EXPECT_TRUE(Input().IsDown("A", "Pad1"));
+    EXPECT_TRUE(Input().IsDown("Button3", "Pad1")) << "the raw codes keep working";
+    EXPECT_EQ(pad.DPadY(), 1.0f);
+    EXPECT_NEAR(pad.AxisY(), 1.0f, 1e-4f);
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_THAT(lines, Contains("KEX Input: Pad mappings read from \"" + Root() + "gamecontrollerdb.txt\": 1"));
+    EXPECT_THAT(lines, Contains("KEX Input: Pad mappings read from \"" + config.Path() +
+                                "karom/gamecontrollerdb.txt\": 0"));
+  }
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 // A cursor key held down through the X server (xdotool), seen through a real window's messages.

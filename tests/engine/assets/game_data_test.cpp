@@ -44,7 +44,7 @@ Decoded Decode(const std::string& path) {
 
 TEST(GameData, EverySoundDecodesAndStaysBelowFullScale) {
   for (const char* name : {"pickup", "powerup_appears", "wallimpact", "paddleimpact", "crystal1", "crystal2",
-                           "hydrotopos", "menuopen", "menumove", "menuselect", "newball", "score"}) {
+                           "hydrotopos", "menuopen", "menumove", "menuselect", "newball", "score", "winner"}) {
     SCOPED_TRACE(name);
     const std::string path = FindSound(std::string("sounds/") + name);
     ASSERT_FALSE(path.empty());

@@ -9,5 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KAIni settings(nullptr);
   settings.LoadDefault();
   fuzz::Check(settings.Player1.Name.size() <= 4096 && settings.Player2.Name.size() <= 4096);
+  fuzz::Check(ka::match::IsScoreLimitChoice(settings.Match.ScoreLimit));  // never outside the choices
   return 0;
 }

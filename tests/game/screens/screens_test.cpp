@@ -16,7 +16,9 @@
 #include "game/screens/app_glscene_flash.h"
 #include "game/screens/app_glscene_helpscreen.h"
 #include "game/screens/app_glscene_postprocess.h"
+#include "engine/input/input_main.h"
 #include "tests/game/screens/screen_fixture.h"
+#include "tests/support/virtual_pad.h"
 
 using karom_test::GlyphCentre;
 using karom_test::GlyphColour;
@@ -182,6 +184,44 @@ TEST_F(ScreenLayoutTest, NameEntryScreen) {
   ExpectLine("Karl", kAlignCentre, 320, 270, 2.5f);
 }
 
+TEST_F(ScreenLayoutTest, WithAPadConnectedTheLayoutShowsItsButtonsAndTheNameEntryALetterPicker) {
+  KEXInput& input = *app()->Input;
+  input.StartUp(nullptr, false, false, true);
+  karom_test::VirtualPad pad;
+  input.Poll();
+  ASSERT_TRUE(Game().PadConnected());
+
+  Game().State = kStateHelp;
+  RenderScene();
+  Surface().SaveScreenshot("layout_help_pad");
+  ExpectLine("Button Layout:", kAlignLeft, 100, 50, 1.5f);
+  ExpectLine("Keys", kAlignRight, 400, 75, 1.5f);
+  ExpectLine("Pad", kAlignRight, 570, 75, 1.5f);
+  ExpectLine("W", kAlignRight, 400, 130, 1.5f);
+  ExpectLine("Return", kAlignRight, 400, 370, 1.5f);
+  ExpectLine("A", kAlignRight, 570, 370, 1.5f);
+  ExpectLine("Escape", kAlignRight, 400, 400, 1.5f);
+  ExpectLine("B", kAlignRight, 570, 400, 1.5f);
+  ExpectLine("Pause:", kAlignLeft, 140, 430, 1.5f);
+  ExpectLine("P", kAlignRight, 400, 430, 1.5f);
+  ExpectLine("Start", kAlignRight, 570, 430, 1.5f);
+  ExpectLine("Help:", kAlignLeft, 140, 460, 1.5f);
+  ExpectLine("Back", kAlignRight, 570, 460, 1.5f);
+
+  Game().State = kStateNameEntry;
+  Game().EntryPlayer = 1;
+  Game().EntryName = "Karl";
+  Game().PickerCell = 2;
+  RenderScene();
+  Surface().SaveScreenshot("layout_name_entry_pad");
+  ExpectLine("Karl", kAlignCentre, 320, 270, 2.5f);
+  ExpectLine("C", kAlignCentre, 160, 330, 1.8f);  // the chosen cell glows
+  EXPECT_TRUE(GlyphAt("A", kAlignCentre, 80, 330, 1.5f, 0, 0.6f));
+  EXPECT_TRUE(GlyphAt("Z", kAlignCentre, 560, 365, 1.5f, 0, 0.6f));
+  EXPECT_TRUE(GlyphAt("0", kAlignCentre, 80, 400, 1.5f, 0, 0.6f));
+  EXPECT_TRUE(GlyphAt("OK", kAlignCentre, 560, 400, 1.5f, 1, 0.6f));
+}
+
 TEST_F(ScreenLayoutTest, PlayShowsTheScoreAndNamesAndPausedOnTop) {
   SetPlayers(kControlHuman, kControlHuman);
   Game().Player1->Score = 3;
@@ -203,6 +243,46 @@ TEST_F(ScreenLayoutTest, PlayShowsTheScoreAndNamesAndPausedOnTop) {
   Surface().SaveScreenshot("layout_paused");
   EXPECT_TRUE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f, 0));
   EXPECT_TRUE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f, 10));
+  EXPECT_FALSE(GlyphAt("Player 2's pad is missing", kAlignCentre, 320, 290, 1.5f, 7));
+  Game().PadMissing = 2;
+  RenderScene();
+  Surface().SaveScreenshot("layout_pad_missing");
+  EXPECT_TRUE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f, 0));
+  EXPECT_TRUE(GlyphAt("Player 2's pad is missing", kAlignCentre, 320, 290, 1.5f, 7));
+  EXPECT_TRUE(GlyphAt("Plug a pad in and press Start", kAlignCentre, 320, 320, 1.2f, 0, 0.6f));
+}
+
+TEST_F(ScreenLayoutTest, WinnerScreenShowsWhoWonAndTheFinalScore) {
+  SetPlayers(kControlHuman, kControlComputer);
+  Game().Player1->Score = 10;
+  Game().Player2->Score = 7;
+  Game().Winner = 1;
+  Game().State = kStateWinner;
+  Game().StateTime = 1.0f;
+  RenderScene();
+  Surface().SaveScreenshot("layout_winner");
+  ExpectLine("Player 1 wins!", kAlignCentre, 320, 190, 3.0f);
+  ExpectLine("10 : 7", kAlignCentre, 320, 260, 4.0f);
+  ExpectLine("Player 1", kAlignRight, 290, 320, 1.5f);
+  ExpectLine("CPU 2", kAlignLeft, 350, 320, 1.5f);
+  EXPECT_FALSE(GlyphAt("Player 1", kAlignRight, 280, 30, 1.3f, 7)) << "no HUD over the winner screen";
+
+  Game().Winner = 2;
+  RenderScene();
+  ExpectLine("CPU 2 wins!", kAlignCentre, 320, 190, 3.0f);
+}
+
+TEST_F(ScreenLayoutTest, EscapesQuestionStandsOverTheBoardInsteadOfThePause) {
+  SetPlayers(kControlHuman, kControlHuman);
+  Game().State = kStatePlay;
+  Game().Paused = true;
+  Game().ConfirmingQuit = true;
+  RenderScene();
+  Surface().SaveScreenshot("layout_quit_question");
+  ExpectLine("End the match?", kAlignCentre, 320, 210, 3.0f);
+  ExpectLine("Return: yes    Escape: no", kAlignCentre, 320, 270, 1.5f);
+  EXPECT_FALSE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f, 0));
+  EXPECT_TRUE(GlyphAt("Player 1", kAlignRight, 280, 30, 1.3f, 7, 0.4f)) << "the HUD stays, darkened";
 }
 
 TEST_F(ScreenLayoutTest, ComputerSidesAlternateWithTheJoinPrompt) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/input/input_main.h"
 #include "engine/math/math_random.h"
 #include "game/app_entity_crystal.h"
 #include "game/app_entity_main.h"
@@ -15,6 +16,7 @@
 #include "game/app_game_highscore.h"
 #include "game/screens/app_glscene_blur.h"
 #include "tests/game/screens/screen_fixture.h"
+#include "tests/support/virtual_pad.h"
 
 namespace {
 
@@ -263,6 +265,52 @@ TEST_F(ScreenshotTest, EachPowerUpEffectChangesTheBoard) {
     RenderScene();
     EXPECT_EQ(ChangedShare(still, Surface().Frame(), 40, 80, 560, 360), 0.0f) << "the effect is gone with its time";
   }
+}
+
+// Escape's question and the winner screen stand over the match the player was watching.
+TEST_F(ScreenshotTest, QuestionAndWinnerShowOverTheMatch) {
+  Game().NewGame();
+  Play(150);
+  Engine().Timer->SetFrameTime(0.0f);
+  Scene().Blur->Strength = 0.0f;
+  RenderScene();
+  const Picture match = Shot("match_still");
+  Game().ConfirmingQuit = true;
+  RenderScene();
+  EXPECT_GT(ChangedShare(match, Shot("quit_question"), 0, 0, 640, 480), 0.02f) << "the question is shown";
+  Game().ConfirmingQuit = false;
+  RenderScene();
+  EXPECT_EQ(ChangedShare(match, Surface().Frame(), 0, 0, 640, 480), 0.0f) << "and gone once answered";
+
+  Engine().Timer->SetFrameTime(0.02f);
+  Game().Player1->Score = 10;
+  Game().Player2->Score = 7;
+  Game().Win(1);
+  Play(60);
+  EXPECT_GT(ChangedShare(match, Shot("winner"), 0, 0, 640, 480), 0.05f) << "the winner screen";
+}
+
+// With a pad connected the help, the name entry and a paused match show the pad's side of things.
+TEST_F(ScreenshotTest, ScreensWithAPadDifferFromTheKeyboardOnes) {
+  Game().EntryPlayer = 1;
+  Game().EntryName = "KARL";
+  const Picture help = ShowState(kStateHelp, "help_keyboard");
+  const Picture entry = ShowState(kStateNameEntry, "name_entry_keyboard");
+  KEXInput& input = *app()->Input;
+  input.StartUp(nullptr, false, false, true);
+  karom_test::VirtualPad pad;
+  input.Poll();
+  EXPECT_GT(ChangedShare(help, ShowState(kStateHelp, "help_pad"), 0, 0, 640, 480), 0.005f);
+  Game().PickerCell = 11;
+  EXPECT_GT(ChangedShare(entry, ShowState(kStateNameEntry, "name_entry_pad"), 0, 0, 640, 480), 0.005f)
+      << "the letter picker";
+  Game().NewGame();
+  Game().Paused = true;
+  Play(5);
+  const Picture paused = Shot("paused_pad");
+  Game().PadMissing = 1;
+  Play(5);
+  EXPECT_GT(ChangedShare(paused, Shot("pad_missing"), 0, 0, 640, 480), 0.005f) << "the missing pad is told";
 }
 
 }  // namespace
