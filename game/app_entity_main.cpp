@@ -10,7 +10,8 @@
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl2d/gl_2D.h"
 
-KAEntity::KAEntity(KAGame* game) : KEXObject(game, "Entity"), game_(game) {}
+KAEntity::KAEntity(KAGame* game, TBuildSite site)
+    : KEXObject(game, "Entity", ConstructorSite(site)), game_(game) {}
 
 bool KAEntity::IsOutside() const {
   return !(Position.x >= -board::kInsideX && Position.x <= board::kInsideX && Position.y >= -board::kWallY &&

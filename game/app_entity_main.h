@@ -31,7 +31,7 @@ inline constexpr float kPaddleReach = 35.0f; // a paddle reaches this far above 
 
 class KAEntity : public KEXObject {
  public:
-  explicit KAEntity(KAGame* game);
+  explicit KAEntity(KAGame* game, TBuildSite site = TBuildSite::current());
 
   void SetSolid(bool solid) { Solid = solid; }
   void SetTexture(KRTexture* texture, float size) {

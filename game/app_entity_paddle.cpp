@@ -117,8 +117,12 @@ const KAEBall* KAEPaddle::LastBall() const {
 }
 
 void KAEPaddle::FollowClassic(float target) {
-  float speed = std::fabs(target - Position.y) * kFollowGain;
+  const float distance = std::fabs(target - Position.y);
+  float speed = distance * kFollowGain;
   KEXMath::Clamp(speed, 0.0f, Game().Settings().MaxPaddleSpeed);
+  // At low frame rates one frame's step would pass the target and the paddle would swing about it.
+  const float dt = Game().FrameTime();
+  if (dt > 0.0f) speed = std::min(speed, distance / dt);
   if (Position.y - kFollowRest > target) Move(-speed);
   if (Position.y + kFollowRest < target) Move(speed);
 }

@@ -84,7 +84,9 @@ void KAGame::Start(bool action) {
 }
 
 void KAGame::SetState(int32_t state) {
-  if (state == kStateHelp || state == kStateHints) PreviousState = State;
+  // Help and hints return to the state before them, never to each other.
+  const auto isInfoScreen = [](int32_t s) { return s == kStateHelp || s == kStateHints; };
+  if (isInfoScreen(state) && !isInfoScreen(State)) PreviousState = State;
   State = state;
   StateTime = 0.0f;
   if (state != kStateMainMenu) return;

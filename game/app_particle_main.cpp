@@ -29,7 +29,8 @@ vec2 RandomVelocity(float lo, float hi) {
 }
 }  // namespace
 
-KAParticle::KAParticle(KAGame* game) : KEXObject(game, "Particle"), game_(game) {
+KAParticle::KAParticle(KAGame* game, TBuildSite site)
+    : KEXObject(game, "Particle", ConstructorSite(site)), game_(game) {
   Parts = new KRList(this, false, true, true);
   // Parts come and go every frame; a list that gave back its storage whenever its count crossed a
   // multiple of the growth step would allocate again a few frames later.

@@ -22,7 +22,7 @@ enum KAParticleKind : int32_t {
 
 class KAParticle : public KEXObject {
  public:
-  explicit KAParticle(KAGame* game);
+  explicit KAParticle(KAGame* game, TBuildSite site = TBuildSite::current());
   // Lets a ball that still feeds this emitter know that it is gone.
   ~KAParticle() override;
 

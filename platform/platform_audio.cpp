@@ -176,6 +176,11 @@ int32_t TMixer::ChannelFrequency(uint32_t channel) const {
   return playback != nullptr ? playback->Frequency : 0;
 }
 
+int32_t TMixer::ChannelVolume(uint32_t channel) const {
+  const TPlayback* playback = FindPlayback(channel);
+  return playback != nullptr ? static_cast<int32_t>(std::lrint(playback->Gain * 100.0f)) : 0;
+}
+
 int32_t TMixer::ActivePlaybacks() const {
   int32_t active = 0;
   for (const TSample* sample : samples_) {
@@ -388,6 +393,12 @@ int32_t ChannelGetFrequency(uint32_t channel) {
   if (!Ready()) return 0;
   TDeviceLock lock;
   return g_player.Mixer->ChannelFrequency(channel);
+}
+
+int32_t ChannelGetVolume(uint32_t channel) {
+  if (!Ready()) return 0;
+  TDeviceLock lock;
+  return g_player.Mixer->ChannelVolume(channel);
 }
 
 }  // namespace platform::audio

@@ -69,6 +69,7 @@ class TMixer {
   void StopAll();
   bool IsPlaying(uint32_t channel) const;
   int32_t ChannelFrequency(uint32_t channel) const;  // 0 when the channel is not playing
+  int32_t ChannelVolume(uint32_t channel) const;     // 0 ... 100; 0 when the channel is not playing
   int32_t ActivePlaybacks() const;
 
   void SetMasterVolume(int32_t volume) { masterVolume_ = volume; }
@@ -126,5 +127,6 @@ uint32_t SamplePlayEx(uint32_t sample, int32_t frequency, int32_t volume, bool l
 bool ChannelStop(uint32_t channel);
 bool ChannelIsActive(uint32_t channel);
 int32_t ChannelGetFrequency(uint32_t channel);
+int32_t ChannelGetVolume(uint32_t channel);
 
 }  // namespace platform::audio

@@ -7,6 +7,11 @@
 namespace platform {
 namespace {
 
+// Key events between two reads of the keyboard.
+constexpr uint8_t kKeyPressed = 1;
+constexpr uint8_t kKeyReleased = 2;
+constexpr uint8_t kKeyPressedAfterRelease = 4;
+
 struct TScanCodeEntry {
   SDL_Scancode Sdl;
   uint8_t ScanCode;
@@ -205,7 +210,7 @@ bool TDIJoy::Rumble(float low, float high, uint32_t milliseconds) {
 
 // --- keyboard and mouse ---
 
-void TDIKeyboard::ReadState() { State = input_.keys_; }
+void TDIKeyboard::ReadState() { input_.ReadKeys(State); }
 
 void TDIMouse::ReadState() {
   State = input_.mouse_;
@@ -246,7 +251,13 @@ void TDirectInput::HandleEvent(const SDL_Event& event) {
                          event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
       if (enter && down && (event.key.keysym.mod & KMOD_ALT) != 0) swallowed_[code] = true;
       if (!down) swallowed_[code] = false;
-      keys_[code] = down && !swallowed_[code] ? 0x80 : 0;
+      const bool seenDown = down && !swallowed_[code];
+      keys_[code] = seenDown ? 0x80 : 0;
+      if (!down) {
+        keyEvents_[code] |= kKeyReleased;
+      } else if (seenDown && event.key.repeat == 0) {
+        keyEvents_[code] |= (keyEvents_[code] & kKeyReleased) != 0 ? kKeyPressedAfterRelease : kKeyPressed;
+      }
       break;
     }
     case SDL_MOUSEMOTION:
@@ -269,6 +280,20 @@ void TDirectInput::HandleEvent(const SDL_Event& event) {
       break;
     default:
       break;
+  }
+}
+
+void TDirectInput::ReadKeys(std::array<uint8_t, kKeyCount>& state) {
+  for (int code = 0; code < kKeyCount; ++code) {
+    uint8_t events = keyEvents_[code];
+    keyEvents_[code] = 0;
+    if (state[code] != 0 && (events & kKeyReleased) != 0) {
+      state[code] = 0;
+      if ((events & kKeyPressedAfterRelease) != 0) keyEvents_[code] = kKeyPressed;
+    } else {
+      bool pressed = (events & (kKeyPressed | kKeyPressedAfterRelease)) != 0;
+      state[code] = pressed ? 0x80 : keys_[code];
+    }
   }
 }
 

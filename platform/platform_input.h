@@ -88,6 +88,9 @@ class TDIJoy {
 class TDIKeyboard {
  public:
   explicit TDIKeyboard(TDirectInput& input) : input_(input) {}
+  // The keys held now, plus every key that went down since the previous read: a tap that falls
+  // between two reads shows as down in one read. A key held at the previous read and released
+  // since shows as up, and a press that followed that release waits for the next read.
   void ReadState();
   std::array<uint8_t, kKeyCount> State{};
 
@@ -131,6 +134,7 @@ class TDirectInput {
   TDirectInput() = default;
   static int EventWatch(void* userdata, SDL_Event* event);
   void HandleEvent(const SDL_Event& event);
+  void ReadKeys(std::array<uint8_t, kKeyCount>& state);
   bool SlotHolds(int32_t instanceID) const;
   int32_t FreeSlot() const;
 
@@ -138,6 +142,8 @@ class TDirectInput {
   bool devicesChanged_ = false;
   std::array<uint8_t, kKeyCount> keys_{};
   std::array<bool, kKeyCount> swallowed_{};
+  // Per key, the kKey... flags of the events since the keyboard's last read.
+  std::array<uint8_t, kKeyCount> keyEvents_{};
   TDIMouseState mouse_;
   std::array<TDIJoy, kMaxJoysticks> joysticks_;
 };

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/kex_console.h"
@@ -13,6 +14,8 @@
 #include "engine/math/kex_math.h"
 
 namespace {
+
+constexpr float kMaxShininess = 128.0f;
 
 vec3 Multiply(const vec3& a, const vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
@@ -237,7 +240,8 @@ void GLMaterialEngine::ApplyColor() {
   SetMaterialColor(GL_AMBIENT, color.Ambient);
   SetMaterialColor(GL_DIFFUSE, color.Diffuse);
   SetMaterialColor(GL_SPECULAR, color.Specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, color.Shininess);
+  // GL takes shininess in 0 ... 128 only; a script's invalid number (-1) gives none.
+  glMaterialf(GL_FRONT, GL_SHININESS, std::clamp(color.Shininess, 0.0f, kMaxShininess));
   SetMaterialColor(GL_EMISSION, color.Emissive);
 }
 
@@ -265,7 +269,8 @@ void GLMaterialEngine::ApplyFog() {
   glFogi(GL_FOG_MODE, kModes[fog.FogType - 1]);
   glFogf(GL_FOG_START, fog.FogNear);
   glFogf(GL_FOG_END, fog.FogFar);
-  glFogf(GL_FOG_DENSITY, fog.FogDensity);
+  // GL refuses a negative density; a script's invalid number (-1) gives no exponential fog.
+  glFogf(GL_FOG_DENSITY, std::max(fog.FogDensity, 0.0f));
   const GLfloat color[4] = {fog.FogColor.x, fog.FogColor.y, fog.FogColor.z, 1.0f};
   glFogfv(GL_FOG_COLOR, color);
 }

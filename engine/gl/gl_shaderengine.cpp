@@ -56,6 +56,9 @@ void GLShaderEngine::Upload(KRShader* shader, GLenum target) {
   const std::string text = shader->JoinedText();
   glGenProgramsARB(1, &shader->ProgramName);
   glBindProgramARB(target, shader->ProgramName);
+  // GL now has this program bound: the cache says so, or a program bound before the upload
+  // would be skipped on its next bind.
+  (target == GL_VERTEX_PROGRAM_ARB ? CurrentVertexProgram : CurrentFragmentProgram) = shader;
   glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()), text.data());
   // The error position tells a rejected program apart from GL errors left pending by earlier work.
   GLint errorPosition = -1;

@@ -68,8 +68,9 @@ bool KRMaterialParser::IsKeyword(const char* keyword) const {
   return parser_->Last >= 0 && parser_->Tokens[0] == keyword;
 }
 
-// A keyword line is only read when all its arguments are present.
-bool KRMaterialParser::HasArguments(int32_t count) const { return parser_->Last >= count; }
+// Missing numbers read as -1, missing booleans as false and missing words as unknown, and the
+// rest of the line applies; a name or file cannot be made up, so a line without it is dropped.
+bool KRMaterialParser::HasName(int32_t token) const { return parser_->Last >= token; }
 
 int32_t KRMaterialParser::ReadIndex(int32_t token, const char* prefix) const {
   return parser_->GetPrefixedInt(token, prefix);
@@ -89,23 +90,23 @@ void KRMaterialParser::SkipBlock() {
 }
 
 void KRMaterialParser::ParseTopLevelLine() {
-  if (IsKeyword("MATERIAL_NAME") && HasArguments(1)) {
+  if (IsKeyword("MATERIAL_NAME") && HasName(1)) {
     material_->SetName(parser_->GetToken(1));
-  } else if (IsKeyword("IMPORT_TEXTURE") && HasArguments(2)) {
+  } else if (IsKeyword("IMPORT_TEXTURE") && HasName(2)) {
     ImportTexture();
-  } else if (IsKeyword("IMPORT_EMPTY_TEXTURE") && HasArguments(1)) {
+  } else if (IsKeyword("IMPORT_EMPTY_TEXTURE")) {
     ImportEmptyTexture();
-  } else if (IsKeyword("SET_SHADER") && HasArguments(2)) {
+  } else if (IsKeyword("SET_SHADER") && HasName(2)) {
     SetShader();
-  } else if (IsKeyword("SET_BLENDING") && HasArguments(2)) {
+  } else if (IsKeyword("SET_BLENDING")) {
     SetBlending();
-  } else if (IsKeyword("SET_OUTLINE") && HasArguments(5)) {
+  } else if (IsKeyword("SET_OUTLINE")) {
     SetOutline();
-  } else if (IsKeyword("SET_CEL") && HasArguments(3)) {
+  } else if (IsKeyword("SET_CEL")) {
     SetCel();
-  } else if (IsKeyword("SET_RENDERING") && HasArguments(3)) {
+  } else if (IsKeyword("SET_RENDERING")) {
     SetRendering();
-  } else if (IsKeyword("SET_RENDERING_TEXCOORD") && HasArguments(2)) {
+  } else if (IsKeyword("SET_RENDERING_TEXCOORD")) {
     SetRenderingTexCoord();
   }
 }
@@ -150,9 +151,9 @@ void KRMaterialParser::SetShader() {
   const std::string file = parser_->GetToken(2);
   TMaterialShaders& shaders = material_->Shaders;
   if (kind == "VERTEX") {
-    material_->ReplaceProgram(shaders.VertexProgram, material_->ImportShader(file));
+    material_->ImportProgram(shaders.VertexProgram, file);
   } else if (kind == "FRAGMENT") {
-    material_->ReplaceProgram(shaders.FragmentProgram, material_->ImportShader(file));
+    material_->ImportProgram(shaders.FragmentProgram, file);
   }
   shaders.UseShaders = true;
 }
@@ -236,15 +237,15 @@ void KRMaterialParser::ReadColorBlock() {
   TMaterialColor& color = material_->Color;
   color.UseColor = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (IsKeyword("AMBIENT") && HasArguments(3)) {
+    if (IsKeyword("AMBIENT")) {
       color.Ambient = parser_->GetVector(1);
-    } else if (IsKeyword("DIFFUSE") && HasArguments(3)) {
+    } else if (IsKeyword("DIFFUSE")) {
       color.Diffuse = parser_->GetVector(1);
-    } else if (IsKeyword("SPECULAR") && HasArguments(3)) {
+    } else if (IsKeyword("SPECULAR")) {
       color.Specular = parser_->GetVector(1);
-    } else if (IsKeyword("SHININESS") && HasArguments(1)) {
+    } else if (IsKeyword("SHININESS")) {
       color.Shininess = parser_->GetFloat(1);
-    } else if (IsKeyword("EMISSIVE") && HasArguments(3)) {
+    } else if (IsKeyword("EMISSIVE")) {
       color.Emissive = parser_->GetVector(1);
     }
   }
@@ -254,12 +255,12 @@ void KRMaterialParser::ReadBlendingBlock() {
   TMaterialBlending& blending = material_->Blending;
   blending.UseBlending = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (IsKeyword("USE") && HasArguments(1)) {
+    if (IsKeyword("USE")) {
       blending.UseBlending = parser_->GetBool(1);
-    } else if (IsKeyword("MODE") && HasArguments(1)) {
+    } else if (IsKeyword("MODE")) {
       const int32_t mode = BlendModeFromWord(parser_->GetToken(1));
       if (mode >= 0) blending.BlendMode = mode;
-    } else if (IsKeyword("DENSITY") && HasArguments(1)) {
+    } else if (IsKeyword("DENSITY")) {
       blending.Density = parser_->GetFloat(1);
     }
   }
@@ -269,7 +270,6 @@ void KRMaterialParser::ReadDepthTestBlock() {
   TMaterialDepth& depth = material_->Depth;
   depth.UseDepthTest = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (!HasArguments(1)) continue;
     if (IsKeyword("USE")) {
       depth.UseDepthTest = parser_->GetBool(1);
     } else if (IsKeyword("DEPTHTEST")) {
@@ -284,7 +284,6 @@ void KRMaterialParser::ReadCullFaceBlock() {
   TMaterialCulling& culling = material_->Culling;
   culling.UseCulling = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (!HasArguments(1)) continue;
     if (IsKeyword("USE")) {
       culling.UseCulling = parser_->GetBool(1);
     } else if (IsKeyword("CULLFACE")) {
@@ -299,7 +298,6 @@ void KRMaterialParser::ReadLightingBlock() {
   TMaterialLighting& lighting = material_->Lighting;
   lighting.UseLighting = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (!HasArguments(1)) continue;
     if (IsKeyword("USE")) {
       lighting.UseLighting = parser_->GetBool(1);
     } else if (IsKeyword("STATIC")) {
@@ -314,18 +312,18 @@ void KRMaterialParser::ReadFogBlock() {
   TMaterialFog& fog = material_->Fog;
   fog.UseFog = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (IsKeyword("USE") && HasArguments(1)) {
+    if (IsKeyword("USE")) {
       fog.UseFog = parser_->GetBool(1);
-    } else if (IsKeyword("TYPUS") && HasArguments(1)) {
+    } else if (IsKeyword("TYPUS")) {
       const int32_t type = WordIndex(parser_->GetToken(1), {"NONE", "LINEAR", "EXP", "EXP2"});
       if (type >= 0) fog.FogType = type;
-    } else if (IsKeyword("COLOR") && HasArguments(3)) {
+    } else if (IsKeyword("COLOR")) {
       fog.FogColor = parser_->GetVector(1);
-    } else if (IsKeyword("DENSITY") && HasArguments(1)) {
+    } else if (IsKeyword("DENSITY")) {
       fog.FogDensity = parser_->GetFloat(1);
-    } else if (IsKeyword("NEAR") && HasArguments(1)) {
+    } else if (IsKeyword("NEAR")) {
       fog.FogNear = parser_->GetFloat(1);
-    } else if (IsKeyword("FAR") && HasArguments(1)) {
+    } else if (IsKeyword("FAR")) {
       fog.FogFar = parser_->GetFloat(1);
     }
   }
@@ -335,7 +333,6 @@ void KRMaterialParser::ReadGeometryBlock() {
   TMaterialGeometry& geometry = material_->Geometry;
   geometry.UseGeometry = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (!HasArguments(1)) continue;
     if (IsKeyword("USE")) {
       geometry.UseGeometry = parser_->GetBool(1);
     } else if (IsKeyword("TYPUS")) {
@@ -358,18 +355,18 @@ void KRMaterialParser::ReadPulsateBlock() {
   effects.HasEffects = true;
   effects.UsePulsate = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (IsKeyword("USE") && HasArguments(1)) {
+    if (IsKeyword("USE")) {
       effects.UsePulsate = parser_->GetBool(1);
-    } else if (IsKeyword("MODE") && HasArguments(1)) {
+    } else if (IsKeyword("MODE")) {
       const int32_t mode = WordIndex(parser_->GetToken(1), {"SIN", "CONST", "SINPOS", "NEON"});
       if (mode >= 0) effects.PulsateMode = mode + 1;
-    } else if (IsKeyword("COLOR") && HasArguments(3)) {
+    } else if (IsKeyword("COLOR")) {
       effects.PulsateColor = parser_->GetVector(1);
-    } else if (IsKeyword("DENSITY") && HasArguments(1)) {
+    } else if (IsKeyword("DENSITY")) {
       effects.PulsateDensity = parser_->GetFloat(1);
-    } else if (IsKeyword("SPEED") && HasArguments(1)) {
+    } else if (IsKeyword("SPEED")) {
       effects.PulsateSpeed = parser_->GetFloat(1);
-    } else if (IsKeyword("OFFSET") && HasArguments(1)) {
+    } else if (IsKeyword("OFFSET")) {
       effects.PulsateOffset = parser_->GetFloat(1);
     }
   }
@@ -380,7 +377,6 @@ void KRMaterialParser::ReadPredefinedBlock() {
   effects.HasEffects = true;
   effects.UsePredefined = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (!HasArguments(1)) continue;
     const int32_t value = ReadIndex(1, "PREDEF");
     if (IsKeyword("DENSITY")) {
       effects.PredefinedDensity = value;
@@ -395,7 +391,7 @@ void KRMaterialParser::ReadPredefinedBlock() {
 
 void KRMaterialParser::ReadTextureBlock(int32_t slot) {
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (IsKeyword("SET_SCALE") && HasArguments(2)) {
+    if (IsKeyword("SET_SCALE")) {
       material_->Slots[slot].ScaleX = parser_->GetFloat(1);
       material_->Slots[slot].ScaleY = parser_->GetFloat(2);
     } else if (parser_->IsBlockStart()) {
@@ -417,7 +413,6 @@ void KRMaterialParser::ReadEnvironmentMapBlock(int32_t slot) {
   s.HasEffects = true;
   s.UseEnvironmentMap = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (!HasArguments(1)) continue;
     if (IsKeyword("TYPUS")) {
       const int32_t type = WordIndex(parser_->GetToken(1), {"SPHEREMAP", "CUBEMAP"});
       if (type >= 0) s.EnvironmentType = type + 1;
@@ -433,7 +428,6 @@ void KRMaterialParser::ReadRollBlock(int32_t slot) {
   s.HasEffects = true;
   s.UseRoll = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (!HasArguments(1)) continue;
     if (IsKeyword("OFFSETX")) {
       s.RollOffsetX = parser_->GetFloat(1);
     } else if (IsKeyword("OFFSETY")) {
@@ -451,7 +445,6 @@ void KRMaterialParser::ReadAnimationBlock(int32_t slot) {
   s.HasEffects = true;
   s.UseAnimation = true;
   while (NextLine() && !parser_->IsBlockEnd()) {
-    if (!HasArguments(1)) continue;
     if (IsKeyword("TYPUS")) {
       const int32_t type = WordIndex(parser_->GetToken(1), {"PATTERN", "TEXTURES"});
       if (type >= 0) s.AnimationType = type + 1;
@@ -489,13 +482,12 @@ void KRMaterialParser::ReadRenderingStep(int32_t step) {
   while (NextLine() && !parser_->IsBlockEnd()) {
     // Re-fetched per line: nothing in a step grows the list, but a reference must not outlive a growth.
     RenderLayer& layer = material_->Layers[step];
-    if (!HasArguments(1)) continue;
     if (IsKeyword("TEXTURE")) {
       layer.TextureIndex = TextureIndexFrom(ReadIndex(1, "TEX"));
     } else if (IsKeyword("STYLE")) {
       const int32_t style = LayerStyleFromWord(parser_->GetToken(1));
       if (style >= 0) layer.Style = style;
-    } else if (IsKeyword("COLOR") && HasArguments(3)) {
+    } else if (IsKeyword("COLOR")) {
       layer.LayerColor = parser_->GetVector(1);
       layer.UseLayerColor = true;
     } else if (IsKeyword("DENSITY")) {

@@ -19,7 +19,7 @@ class KRMaterialParser : public KEXObject {
  private:
   bool NextLine();
   bool IsKeyword(const char* keyword) const;
-  bool HasArguments(int32_t count) const;
+  bool HasName(int32_t token) const;
   void SkipBlock();
 
   void ParseTopLevelLine();

@@ -1,5 +1,6 @@
 #include "engine/gl/resource_material.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/kex_main.h"
@@ -122,14 +123,25 @@ int32_t KRMaterial::GrowLayers(int32_t index) {
   return oldLength;
 }
 
-void KRMaterial::ReplaceProgram(KRShader*& program, KRShader* replacement) {
-  if (program != nullptr && program != replacement && program->GetParent() == this) delete program;
-  program = replacement;
+void KRMaterial::ImportProgram(KRShader*& program, const std::string& file) {
+  FreeOwnedProgram(program);
+  program = ImportShader(file);
+  ownedPrograms_.push_back(program);
+}
+
+// Only the pointer is compared: a borrowed program may already be gone.
+void KRMaterial::FreeOwnedProgram(KRShader*& program) {
+  auto owned = std::find(ownedPrograms_.begin(), ownedPrograms_.end(), program);
+  if (owned != ownedPrograms_.end()) {
+    ownedPrograms_.erase(owned);
+    delete program;
+  }
+  program = nullptr;
 }
 
 void KRMaterial::FreeOwnedPrograms() {
-  ReplaceProgram(Shaders.VertexProgram, nullptr);
-  ReplaceProgram(Shaders.FragmentProgram, nullptr);
+  FreeOwnedProgram(Shaders.VertexProgram);
+  FreeOwnedProgram(Shaders.FragmentProgram);
 }
 
 KRTexture* KRMaterial::ImportTexture(const std::string& file) {

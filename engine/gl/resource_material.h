@@ -152,8 +152,9 @@ class KRMaterial : public KEXResource {
   // Creates the texture or program a script imports; the material owns the result.
   virtual KRTexture* ImportTexture(const std::string& file);
   virtual KRShader* ImportShader(const std::string& file);
-  // Replaces one of the programs, freeing the old one when this material owns it.
-  void ReplaceProgram(KRShader*& program, KRShader* replacement);
+  // Puts a program imported from file in place of one of the programs (the vertex or the
+  // fragment program), freeing the old one when this material imported it.
+  void ImportProgram(KRShader*& program, const std::string& file);
 
   TMaterialColor Color;
   TMaterialBlending Blending;
@@ -173,6 +174,11 @@ class KRMaterial : public KEXResource {
 
  private:
   void FreeOwnedTexture(TextureSlot& slot);
+  void FreeOwnedProgram(KRShader*& program);
   void FreeOwnedPrograms();
   void ClampLayerTextures();
+
+  // The programs this material imported. Programs copied in from another material are borrowed
+  // and may be freed by their owner at any time, so ownership is never asked of the program.
+  std::vector<KRShader*> ownedPrograms_;
 };

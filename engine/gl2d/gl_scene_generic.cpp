@@ -5,8 +5,12 @@
 #include "engine/gl/gl_main.h"
 #include "engine/gl2d/gl_scene_main.h"
 
-GLScene::GLScene(KEXObject* owner, const std::string& name)
-    : KEXObject(owner, name.substr(0, kx::kShortStringLength)), Owner(owner) {}
+GLScene::GLScene(KEXObject* owner, const std::string& name, TBuildSite site)
+    : KEXObject(owner, name.substr(0, kx::kShortStringLength), ConstructorSite(site)), Owner(owner) {}
+
+GLScene::~GLScene() {
+  if (KEXGL* gl = kexgl(); gl != nullptr && gl->SceneEngine != nullptr) gl->SceneEngine->Forget(this);
+}
 
 void GLScene::Initialize() {
   kex()->Console->AddLine("KEX GL: Scene initialized: \"" + GetName() + "\"!");

@@ -7,7 +7,9 @@
 class GLScene : public KEXObject {
  public:
   // The name is cut to the engine's short-string length.
-  GLScene(KEXObject* owner, const std::string& name);
+  GLScene(KEXObject* owner, const std::string& name, TBuildSite site = TBuildSite::current());
+  // Leaves the scene engine: a scene freed while current or listed is never rendered or freed again.
+  ~GLScene() override;
 
   // Draws one frame; the base draws nothing.
   virtual void Render() {}

@@ -21,8 +21,21 @@ void GLSceneEngine::RemoveScene(int32_t index) {
   if (index < 0 || index > LastScene) return;
   GLScene* scene = Scenes[index];
   if (scene != nullptr && scene == CurrentScene) CurrentScene = nullptr;
-  delete scene;
   Scenes[index] = nullptr;
+  delete scene;
+  DropEmptyTail();
+}
+
+void GLSceneEngine::Forget(const GLScene* scene) {
+  if (scene == nullptr) return;
+  if (CurrentScene == scene) CurrentScene = nullptr;
+  for (GLScene*& listed : Scenes) {
+    if (listed == scene) listed = nullptr;
+  }
+  DropEmptyTail();
+}
+
+void GLSceneEngine::DropEmptyTail() {
   while (LastScene >= 0 && Scenes[LastScene] == nullptr) {
     Scenes.pop_back();
     --LastScene;

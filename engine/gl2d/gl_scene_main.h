@@ -20,12 +20,17 @@ class GLSceneEngine : public KEXObject {
   void AddScene(GLScene* scene);
   void RemoveScene(int32_t index);
   void Clear();
+  // Drops every reference to a scene that is going away: the current scene and its list entries.
+  void Forget(const GLScene* scene);
   void AnnounceInitialized();
 
   GLScene* CurrentScene = nullptr;
   std::vector<GLScene*> Scenes;
   int32_t LastScene = -1;
   bool Enabled = true;
+
+ private:
+  void DropEmptyTail();
 };
 
 class GL_3DSystem : public KEXObject {

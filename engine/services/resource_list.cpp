@@ -42,6 +42,16 @@ void KRList::Add(KEXObject* object) {
 void KRList::Delete(KEXObject* object) {
   const int32_t i = IndexOf(object);
   if (i < 0) return;
+  RemoveAt(i);
+  if (!List.OwnsObjects) return;
+  // An owned object listed more than once (Unique off) leaves the list whole before it is
+  // destroyed, so no later Delete or Clear meets it again.
+  for (int32_t again = IndexOf(object); again >= 0; again = IndexOf(object)) RemoveAt(again);
+  // Destroyed once the list is consistent again: its destructor may look at this list.
+  delete object;
+}
+
+void KRList::RemoveAt(int32_t i) {
   if (List.KeepOrder) {
     std::move(List.Items.begin() + i + 1, List.Items.begin() + List.Last + 1, List.Items.begin() + i);
   } else {
@@ -54,8 +64,6 @@ void KRList::Delete(KEXObject* object) {
     List.Items.resize(count);
     List.Items.shrink_to_fit();
   }
-  // Destroyed once the list is consistent again: its destructor may look at this list.
-  if (List.OwnsObjects) delete object;
 }
 
 void KRList::Clear() {

@@ -38,4 +38,7 @@ class KRList : public KEXResource {
   void Unload() override;
 
   TList List;
+
+ private:
+  void RemoveAt(int32_t index);
 };

@@ -1,5 +1,6 @@
 #include "engine/services/resource_main.h"
 
-KEXResource::KEXResource(KEXObject* parent, const std::string& objectName) : KEXObject(parent, objectName) {}
+KEXResource::KEXResource(KEXObject* parent, const std::string& objectName, TBuildSite site)
+    : KEXObject(parent, objectName, ConstructorSite(site)) {}
 
 KEXResource::~KEXResource() { KEXResource::Unload(); }

@@ -11,7 +11,7 @@ class KEXResource : public KEXObject {
     int32_t Tag = -1;
   };
 
-  KEXResource(KEXObject* parent, const std::string& objectName);
+  KEXResource(KEXObject* parent, const std::string& objectName, TBuildSite site = TBuildSite::current());
   ~KEXResource() override;
 
   virtual void Load(const std::string& name) { (void)name; }

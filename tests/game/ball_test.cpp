@@ -1,8 +1,14 @@
 // The ball: reflection, steepness, paddle hits, walls, crystals, pickups, speed-up, spin, goals, trail.
+#include <gmock/gmock.h>
+#include <stdlib.h>
+
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/math/kex_math.h"
 #include "engine/services/resource_list.h"
+#include "engine/sound/sound_main.h"
 #include "game/app_entity_ball.h"
 #include "game/app_entity_crystal.h"
 #include "game/app_entity_impact.h"
@@ -12,6 +18,7 @@
 #include "game/app_game_player.h"
 #include "game/app_particle_main.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/sound_files.h"
 
 namespace karom_test {
 namespace {
@@ -188,6 +195,151 @@ TEST_F(BallTest, OnlyCrystalsLargerThanFiveAreHitAndOnlyInsideTheirSize) {
     Game().Entities->Clear();
     Game().Particles->Clear();
   }
+}
+
+// The bounce off a crystal mirrors the direction about the line from the crystal's centre to the
+// ball, from every side (the normal's two branches: the ball below the crystal and above it).
+TEST_F(BallTest, ACrystalBouncesTheBallAboutTheLineFromItsCentre) {
+  struct Case {
+    vec2 ball;  // relative to the crystal
+    float angle;
+  } cases[] = {
+      {{0.0f, 5.0f}, 180.0f},   // straight up from below
+      {{3.0f, 3.0f}, 225.0f},   // from below right, heading at the centre
+      {{-3.0f, 4.0f}, 180.0f},  // from below left, heading up
+      {{3.0f, 4.0f}, 180.0f},
+      {{4.0f, 3.0f}, 270.0f},   // from below right, heading left
+      {{3.0f, -4.0f}, 0.0f},    // from above right, heading down
+      {{-4.0f, -3.0f}, 45.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ball at (" << c.ball.x << ", " << c.ball.y << ") heading " << c.angle);
+    auto* crystal = Create<KAECrystal>(kEntityCrystal, {0.0f, 0.0f});
+    crystal->StartGrowth(10.0f, 20.0f, 0.0f);
+    KAEBall* ball = Ball(c.ball, c.angle, 0.0f);  // at rest inside the crystal: hit at once
+    ball->Update();
+    ASSERT_EQ(CountKind(kEntityCrystal), 0);
+    // The mirror image of the direction v about the normal n: v - 2 (v.n) n.
+    const float length = std::sqrt(c.ball.x * c.ball.x + c.ball.y * c.ball.y);
+    const vec2 n = {c.ball.x / length, c.ball.y / length};
+    const vec2 v = KAEntity::DirectionOf(c.angle);
+    const float dot = v.x * n.x + v.y * n.y;
+    const vec2 out = KAEntity::DirectionOf(ball->Angle);
+    EXPECT_NEAR(out.x, v.x - 2.0f * dot * n.x, 1e-4f);
+    EXPECT_NEAR(out.y, v.y - 2.0f * dot * n.y, 1e-4f);
+    Game().Entities->Clear();
+    Game().Particles->Clear();
+  }
+}
+
+// While the paddles are concave the impact flash turns round and stands 25 units in front of the
+// paddle, on the board side; otherwise it stands on the paddle.
+TEST_F(BallTest, AConcavePaddleMovesItsImpactFlashInFrontOfIt) {
+  struct Case {
+    int32_t player;
+    bool concave;
+    float x, rotation;
+  } cases[] = {
+      {1, false, -240.0f, 0.0f},
+      {2, false, 240.0f, 180.0f},
+      {1, true, -215.0f, 180.0f},
+      {2, true, 215.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "player " << c.player << (c.concave ? " concave" : ""));
+    Game().ConcaveTime = c.concave ? 5.0f : 0.0f;
+    Paddle(c.player);
+    const float side = c.player == 1 ? -1.0f : 1.0f;
+    KAEBall* ball = Ball({side * 232.0f, 10.0f}, c.player == 1 ? 270.0f : 90.0f, 400.0f);
+    ball->Update();
+    ASSERT_EQ(ball->LastHitter, c.player);
+    const KAEImpact* impact = nullptr;
+    for (int32_t i = 0; i <= Game().LastEntity(); ++i) {
+      if (Game().EntityAt(i)->Kind == kEntityImpact) impact = static_cast<const KAEImpact*>(Game().EntityAt(i));
+    }
+    ASSERT_NE(impact, nullptr);
+    EXPECT_FLOAT_EQ(impact->Position.x, c.x);
+    EXPECT_FLOAT_EQ(impact->Position.y, 0.0f) << "at the paddle, not at the ball";
+    EXPECT_FLOAT_EQ(impact->Rotation, c.rotation);
+    EXPECT_EQ(impact->Concave, c.concave);
+    EXPECT_EQ(impact->ImpactKind, kImpactPaddle);
+    Game().Entities->Clear();
+  }
+}
+
+// Each event looks its sound up by name as it plays it; the sound manager loads a sample on its
+// first lookup and logs it, so with the samples dropped before each event the log names the
+// sounds the event played.
+class GameSoundTest : public BallTest {
+ protected:
+  void SetUp() override {
+    BallTest::SetUp();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const char* name : {"menuopen", "menumove", "menuselect", "powerup_appears", "pickup", "paddleimpact",
+                             "wallimpact", "crystal1", "crystal2", "newball", "score"}) {
+      const std::string file = std::string("sounds\\") + name + ".wav";
+      Folder().WriteFile(file, "");
+      ASSERT_TRUE(WriteTone(Root() + KEXFileSystem::NativePath(file), 44100, 0.05));
+    }
+    App().Sound->StartUp(nullptr, false, false, true, 44100, 1.0f, 32);
+  }
+  void TearDown() override {
+    BallTest::TearDown();
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  template <class Event>
+  std::vector<std::string> SoundsOf(Event event) {
+    App().Sound->DeleteAll();
+    const size_t before = LogLines().size();
+    event();
+    std::vector<std::string> sounds;
+    const std::vector<std::string> lines = LogLines();
+    const std::string prefix = "Creating Sound: \"";
+    for (size_t i = before; i < lines.size(); ++i) {
+      if (lines[i].rfind(prefix, 0) == 0) sounds.push_back(lines[i].substr(prefix.size(), lines[i].size() - prefix.size() - 1));
+    }
+    return sounds;
+  }
+};
+
+TEST_F(GameSoundTest, EachGameEventPlaysItsSound) {
+  using ::testing::ElementsAre;
+  using ::testing::IsEmpty;
+  StartKeyboard();
+  EXPECT_THAT(SoundsOf([&] {
+                Game().Start(false);
+                Seconds(0.15f);
+              }),
+              ElementsAre("sounds\\menuopen"));
+  EXPECT_THAT(SoundsOf([&] { Seconds(0.1f); }), IsEmpty()) << "the menu opens with one sound";
+  EXPECT_THAT(SoundsOf([&] { Tap(key::kDown); }), ElementsAre("sounds\\menumove"));
+  EXPECT_THAT(SoundsOf([&] { Tap(key::kReturn); }), ElementsAre("sounds\\menuselect"));
+  ASSERT_EQ(Game().State, kStateHighScores);
+
+  Engine().Timer->SetFrameTime(0.0f);  // no travel: each event below happens where it is set up
+  EXPECT_THAT(SoundsOf([&] { Game().CreateEntity(kEntityPowerUp); }), ElementsAre("sounds\\powerup_appears"));
+  Game().Entities->Clear();
+  Create<KAEPowerUp>(kEntityPowerUp, {10.0f, 0.0f})->SetKind(kPowerUpConcave);
+  EXPECT_THAT(SoundsOf([&] { Ball({0.0f, 0.0f}, 90.0f, 0.0f)->Update(); }), ElementsAre("sounds\\pickup"));
+  Game().Entities->Clear();
+  EXPECT_THAT(SoundsOf([&] { Ball({0.0f, -185.5f}, 135.0f, 0.0f)->Update(); }), ElementsAre("sounds\\wallimpact"));
+  Game().Entities->Clear();
+  Game().WallCrystals = 1;
+  EXPECT_THAT(SoundsOf([&] { Ball({0.0f, 185.5f}, 45.0f, 0.0f)->Update(); }),
+              ElementsAre("sounds\\wallimpact", "sounds\\crystal1"));
+  Game().Entities->Clear();
+  EXPECT_THAT(SoundsOf([&] {
+                Create<KAECrystal>(kEntityCrystal, {0.0f, 5.0f})->StartGrowth(10.0f, 20.0f, 0.0f);
+                Ball({0.0f, 0.0f}, 0.0f, 0.0f)->Update();
+              }),
+              ElementsAre("sounds\\crystal2"));
+  Game().Entities->Clear();
+  Engine().Timer->SetFrameTime(kFrame);
+  EXPECT_THAT(SoundsOf([&] {
+                Paddle(2);
+                Ball({232.0f, 0.0f}, 90.0f, 400.0f)->Update();
+              }),
+              ElementsAre("sounds\\paddleimpact"));
 }
 
 TEST_F(BallTest, TouchingAPowerUpAppliesAndRemovesIt) {

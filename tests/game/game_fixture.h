@@ -97,6 +97,8 @@ class GameTest : public EngineTest {
     input.AddAction("Pause", "Menu", key::kP);
     input.AddAction("Up", "Player1", key::kW);
     input.AddAction("Down", "Player1", key::kS);
+    input.AddAction("Up", "Player2", key::kUp);
+    input.AddAction("Down", "Player2", key::kDown);
     if (joysticks) app_->BindPadActions();
   }
   static void SetKey(uint8_t scanCode, bool down) {

@@ -1,5 +1,6 @@
 // The game's states driven by real key presses: menus, help and hints, pause, quitting a match,
 // name entry; and the paddles under the keyboard and the computer.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "game/app_entity_paddle.h"
 #include "game/app_game_highscore.h"
 #include "game/app_game_player.h"
+#include "engine/input/input_joystick.h"
 #include "engine/sound/sound_main.h"
 #include "platform/platform_audio.h"
 #include "tests/game/game_fixture.h"
@@ -102,6 +104,43 @@ TEST_F(GameStateTest, HelpAndHintsReturnToTheStateBeforeThem) {
   Tap(key::kEscape);
   EXPECT_EQ(Game().State, kStateMainMenu);
   EXPECT_FALSE(App().Quit);
+}
+
+// Two screen keys in one frame open help and hints one over the other; leaving goes back to where
+// the player was, never from one screen to the other.
+TEST_F(GameStateTest, HelpAndHintsOpenedInOneFrameReturnToTheStateBeforeThem) {
+  struct Case {
+    const char* Name;
+    bool InPlay;
+    std::vector<uint8_t> Keys;
+  };
+  const Case cases[] = {
+      {"F1 and F5 in play", true, {key::kF1, key::kF5}},
+      {"F5 and F1 in play", true, {key::kF5, key::kF1}},
+      {"F1 and F5 in the menu", false, {key::kF1, key::kF5}},
+      {"F1 and Accept on Help!", false, {key::kF1, key::kReturn}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.InPlay) {
+      Game().Start(true);
+      Seconds(2.05f);
+    } else {
+      Game().SetState(kStateMainMenu);
+      Game().MenuItem = kMenuHelp;
+      Seconds(0.2f);
+    }
+    const int32_t before = Game().State;
+    for (uint8_t k : c.Keys) SetKey(k, true);
+    Frame();
+    for (uint8_t k : c.Keys) SetKey(k, false);
+    Frame();
+    ASSERT_TRUE(Game().State == kStateHelp || Game().State == kStateHints);
+    Seconds(0.2f);
+    Tap(key::kEscape);
+    EXPECT_EQ(Game().State, before);
+    EXPECT_FALSE(App().Quit);
+  }
 }
 
 TEST_F(GameStateTest, PauseFreezesEntitiesTimersAndStateTime) {
@@ -207,16 +246,49 @@ TEST_F(GameStateTest, KeysTakeOverAComputerSideAndSteerIt) {
   Game().Start(true);
   auto* paddle = static_cast<KAEPaddle*>(Game().EntityAt(0));
   SetKey(key::kS, true);
+  SetKey(key::kDown, true);  // player 2's key
   Frame();
   EXPECT_TRUE(Game().Player1->IsHuman());
   EXPECT_EQ(Game().Player1->Name, "Player 1");
   EXPECT_TRUE(Game().Player2->IsComputer());  // the other side has no keyboard: stays the computer's
+  SetKey(key::kDown, false);
   const float y = paddle->Position.y;
   Frame(10);
   SetKey(key::kS, false);
   EXPECT_NEAR(paddle->Position.y - y, 10 * kFrame * Settings().MaxPaddleSpeed, 1e-3);
   Frame(100);
   EXPECT_FLOAT_EQ(paddle->Position.y, y + 40.0f);  // released: it stays
+}
+
+// A side is taken over by its own keys only when its keyboard is on, whatever is held, and a
+// take-over starts the match again from 0 : 0 for both sides.
+TEST_F(GameStateTest, AComputerSideIsTakenOverOnlyByItsKeysWithItsKeyboardOn) {
+  struct Case {
+    bool Keyboard2;
+    uint8_t Key;
+    bool Joins;
+  } cases[] = {
+      {false, key::kDown, false}, {false, key::kUp, false}, {false, key::kS, false},
+      {true, key::kDown, true},   {true, key::kUp, true},   {true, key::kW, false},
+  };
+  Settings().Player1.Keyboard = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "keyboard " << c.Keyboard2 << ", key " << int(c.Key));
+    Settings().Player2.Keyboard = c.Keyboard2;
+    Game().Start(true);
+    Game().Player1->Join();
+    Game().Player1->Score = 5;
+    Game().Player2->Score = 3;
+    SetKey(c.Key, true);
+    Frame(3);
+    SetKey(c.Key, false);
+    Frame();
+    EXPECT_EQ(Game().Player2->IsHuman(), c.Joins);
+    EXPECT_EQ(Game().Player2->Name, c.Joins ? "Player 2" : "CPU 2");
+    EXPECT_EQ(Game().Player1->Score, c.Joins ? 0 : 5);
+    EXPECT_EQ(Game().Player2->Score, c.Joins ? 0 : 3);
+    EXPECT_TRUE(Game().Player1->IsHuman());
+  }
 }
 
 TEST_F(GameStateTest, TheComputerFollowsTheBallAndReturnsToTheCentreDuringTheServe) {
@@ -227,6 +299,25 @@ TEST_F(GameStateTest, TheComputerFollowsTheBallAndReturnsToTheCentreDuringTheSer
   EXPECT_NEAR(paddle->Position.y, 100.0f - kFrame * 400.0f, 1e-3);  // 20 per unit, capped at 400
   Seconds(1.5f);
   EXPECT_LE(std::fabs(paddle->Position.y), 5.0f);  // rests within 5 units of the centre
+}
+
+TEST_F(GameStateTest, AtLowFrameRatesTheComputerNeverStepsPastItsTarget) {
+  for (float frameTime : {0.05f, 0.1f, 0.25f, 0.5f}) {
+    SCOPED_TRACE(frameTime);
+    Engine().Timer->SetFrameTime(kFrame);
+    Game().Start(true);
+    Engine().Timer->SetFrameTime(frameTime);
+    auto* paddle = static_cast<KAEPaddle*>(Game().EntityAt(1));
+    paddle->Position.y = 60.0f;  // the serve wait's target is the centre
+    float distance = 60.0f;
+    for (int frame = 0; frame < 6 && Game().State == kStateServe; ++frame) {
+      Frame();
+      EXPECT_GE(paddle->Position.y, 0.0f) << "frame " << frame;
+      EXPECT_LE(std::fabs(paddle->Position.y), distance) << "frame " << frame;
+      distance = std::fabs(paddle->Position.y);
+    }
+    EXPECT_LE(distance, 5.0f);
+  }
 }
 
 TEST_F(GameStateTest, DuringSlowMotionPaddlesSlideAndStopDeadAtTheBounds) {
@@ -266,6 +357,67 @@ TEST_F(GameTest, TheMusicStartsOnceAndLoopsAtHalfVolume) {
   Frame(10);
   EXPECT_EQ(Game().Music, music);
   unsetenv("SDL_AUDIODRIVER");
+}
+
+// Player 1 steering with the W and S keys and the first joypad, a virtual SDL pad.
+class JoypadSteeringTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    KEXInput& input = *App().Input;
+    input.StartUp(nullptr, true, false, true);
+    input.AddAction("Up", "Player1", key::kW);
+    input.AddAction("Down", "Player1", key::kS);
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    pad_ = SDL_JoystickOpen(device);
+    instance_ = SDL_JoystickInstanceID(pad_);
+    input.Poll();  // the plugged pad takes slot 0
+    input.Poll();
+  }
+  void TearDown() override {
+    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
+      if (SDL_JoystickGetDeviceInstanceID(device) == instance_) SDL_JoystickDetachVirtual(device);
+    }
+    SDL_JoystickClose(pad_);
+    GameTest::TearDown();
+  }
+  void SetAxisY(int16_t value) { SDL_JoystickSetVirtualAxis(pad_, 1, value); }
+
+ private:
+  SDL_Joystick* pad_ = nullptr;
+  int32_t instance_ = -1;
+};
+
+TEST_F(JoypadSteeringTest, TheJoypadAddsToTheKeysAndTheSumIsClamped) {
+  ASSERT_TRUE(App().Input->Joystick(0)->HasDevice());
+  Settings().Player1.Keyboard = true;
+  Settings().Player1.Joypad = 1;
+  Game().Start(true);
+  Game().Player1->Join();
+  auto* paddle = static_cast<KAEPaddle*>(Game().EntityAt(0));
+  const float limit = Settings().MaxPaddleSpeed;
+  struct Case {
+    int Keys;  // -1 up (W), 0 none, 1 down (S)
+    int16_t Axis;
+  } cases[] = {{0, 32767}, {1, 32767}, {-1, 32767}, {-1, -16384}, {1, -16384}, {-1, -32768}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "keys " << c.Keys << ", axis " << c.Axis);
+    SetAxisY(c.Axis);
+    if (c.Keys != 0) SetKey(c.Keys < 0 ? key::kW : key::kS, true);
+    paddle->Position.y = 0.0f;
+    Frame();
+    const float axis = App().Input->Joystick(0)->AxisY();
+    const float expected = std::clamp(static_cast<float>(c.Keys) + axis, -1.0f, 1.0f) * limit;
+    EXPECT_NEAR(paddle->Position.y / kFrame, expected, 0.01f);
+    if (c.Keys != 0) SetKey(c.Keys < 0 ? key::kW : key::kS, false);
+    Frame();  // the release is seen before the next case's press
+  }
+  SetAxisY(32767);
+  SetKey(key::kS, true);
+  paddle->Position.y = 0.0f;
+  Frame();
+  EXPECT_NEAR(paddle->Position.y, limit * kFrame, 0.01f) << "full key and full pad: the limit, not twice it";
+  SetKey(key::kS, false);
 }
 
 TEST_F(GameTest, WithoutStartedDevicesTheGamePlaysOnSilently) {

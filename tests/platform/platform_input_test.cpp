@@ -158,6 +158,57 @@ TEST_F(DeviceLayerTest, AltEnterIsNoAccept) {
   EXPECT_TRUE(Input().WasPressed("Accept", "Menu"));
 }
 
+// Key events that fall between two polls, and the press edges the polls then see.
+TEST_F(DeviceLayerTest, KeyEventsBetweenPollsGiveEachPressEdgeOnce) {
+  struct Case {
+    const char* Name;
+    std::vector<std::vector<bool>> EventsBeforePoll;  // per poll: the key's downs (true) and ups (false)
+    std::vector<bool> Down;                           // the action's down flag after each poll
+    std::vector<bool> Pressed;                        // its press edge after each poll
+  };
+  const Case cases[] = {
+      {"tap between two polls", {{true, false}, {}, {}}, {true, false, false}, {true, false, false}},
+      {"press, then release at the next poll", {{true}, {false}, {}}, {true, false, false}, {true, false, false}},
+      {"held over several polls", {{true}, {}, {}}, {true, true, true}, {true, false, false}},
+      {"held key released and pressed again", {{true}, {false, true}, {}}, {true, false, true}, {true, false, true}},
+      {"held key released and tapped", {{true}, {false, true, false}, {}, {}},
+       {true, false, true, false}, {true, false, true, false}},
+      {"two taps between two polls count once", {{true, false, true, false}, {}}, {true, false}, {true, false}},
+      {"release of a key never pressed", {{false}, {}}, {false, false}, {false, false}},
+  };
+  Input().StartUp(nullptr, true, false, false);
+  Input().AddAction("Down", "Menu", 208);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (size_t poll = 0; poll < c.EventsBeforePoll.size(); ++poll) {
+      for (bool down : c.EventsBeforePoll[poll]) PushKey(SDL_SCANCODE_DOWN, down);
+      Input().Poll();
+      EXPECT_EQ(Input().IsDown("Down", "Menu"), c.Down[poll]) << "poll " << poll;
+      EXPECT_EQ(Input().WasPressed("Down", "Menu"), c.Pressed[poll]) << "poll " << poll;
+    }
+    PushKey(SDL_SCANCODE_DOWN, false);
+    Input().Poll();
+    Input().Poll();
+    ASSERT_FALSE(Input().IsDown("Down", "Menu"));
+  }
+}
+
+TEST_F(DeviceLayerTest, KeyRepeatEventsOfAHeldKeyGiveNoNewPress) {
+  Input().StartUp(nullptr, true, false, false);
+  Input().AddAction("Down", "Menu", 208);
+  PushKey(SDL_SCANCODE_DOWN, true);
+  Input().Poll();
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.repeat = 1;
+  event.key.keysym.scancode = SDL_SCANCODE_DOWN;
+  SDL_PushEvent(&event);
+  Input().Poll();
+  EXPECT_TRUE(Input().IsDown("Down", "Menu"));
+  EXPECT_FALSE(Input().WasPressed("Down", "Menu"));
+}
+
 TEST_F(DeviceLayerTest, MouseButtonsWheelAndMovement) {
   Input().StartUp(nullptr, false, true, false);
   Input().AddAction("Right", "Menu", 1001);

@@ -7,6 +7,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/services/resource_list.h"
+#include "engine/services/resource_main.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -150,6 +152,45 @@ TEST_F(EngineTest, ObjectEventsAreLoggedOnlyWhenSwitchedOn) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) { return line.find("quiet") != std::string::npos; }),
             0);
+}
+
+TEST_F(EngineTest, ObjectEventsNameTheClassOfTheObjectBuilt) {
+  Engine().SetLogObjects(true);
+  std::vector<std::string> journal;
+  auto* plain = new KEXObject(nullptr, "plain");
+  const KEXObject* built[] = {plain, new Journaled(plain, "derived", journal),
+                              new KRList(plain, true, false, false),  // a resource: built through KEXResource
+                              new KEXResource(plain, "resource")};
+  const char* classes[] = {"KEXObject", "{anonymous}::Journaled", "KRList", "KEXResource"};
+  std::vector<std::string> expected;
+  for (int i = 0; i < 4; ++i) {
+    expected.push_back("OBJECT_CREATE: ID " + std::to_string(built[i]->GetID()) + ": \"" + built[i]->GetName() +
+                       "\" (" + classes[i] + ")");
+  }
+  for (int i = 3; i >= 0; --i) expected.push_back("OBJECT_DELETE" + expected[i].substr(13));
+  delete plain;
+  Engine().SetLogObjects(false);
+  const auto lines = LogLines();
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 8, lines.end()), expected);
+}
+
+TEST(ConstructorClass, IsTheClassOfAConstructorAndEmptyForOtherFunctions) {
+  struct Case {
+    const char* Function;
+    const char* Class;
+  };
+  for (const Case& c : {Case{"KAEPaddle::KAEPaddle(KAGame*)", "KAEPaddle"},
+                        Case{"ns::Screen::Screen(KEXObject*, const std::string&)", "ns::Screen"},
+                        Case{"ns::List<T>::List() [with T = int]", "ns::List<T>"},
+                        Case{"Owner::Owner(void (*)(int), int)", "Owner"},
+                        Case{"main()::Local::Local()", "main()::Local"},
+                        Case{"void KAGame::CreateEntity(int32_t)", ""},
+                        Case{"KAGame::~KAGame()", ""},
+                        Case{"int main()", ""},
+                        Case{"virtual void Suite_Case_Test::TestBody()", ""}}) {
+    EXPECT_EQ(KEXObject::ConstructorClass(c.Function), c.Class) << c.Function;
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/gl_textureengine.h"
@@ -231,6 +233,44 @@ TEST_F(MaterialEngine, LitMaterialWithFogAndWireframe) {
   EXPECT_EQ(polygonMode[0], GL_LINE);
   EXPECT_EQ(Integer(GL_CULL_FACE_MODE), GL_FRONT);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A script's invalid numbers are stored as -1; GL gets values in its ranges and raises no error.
+TEST_F(MaterialEngine, ShininessAndFogDensityReachGLInItsRanges) {
+  struct Case {
+    float Shininess, FogDensity;
+    float GLShininess, GLFogDensity;
+  };
+  for (const Case& c : {Case{-1, -1, 0, 0}, Case{200, 0.5f, 128, 0.5f}, Case{16, 2, 16, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.Shininess << " " << c.FogDensity);
+    Engine().Reset();
+    Working().Color.Unlit = false;
+    Working().Color.Shininess = c.Shininess;
+    Working().Fog.FogType = 3;
+    Working().Fog.FogDensity = c.FogDensity;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    Engine().Apply();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    float shininess = -5;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    EXPECT_FLOAT_EQ(shininess, c.GLShininess);
+    EXPECT_FLOAT_EQ(Floats(GL_FOG_DENSITY)[0], c.GLFogDensity);
+  }
+}
+
+// A working material only borrows its programs: resetting it never looks at a program that its
+// owner has freed in the meantime.
+TEST_F(MaterialEngine, ResetNeverTouchesABorrowedProgramThatIsGone) {
+  alignas(KRShader) unsigned char storage[sizeof(KRShader)];
+  auto* program = new (storage) KRShader(nullptr);
+  Engine().Reset();
+  Engine().SetPrograms(program, program);
+  program->~KRShader();
+  std::fill(std::begin(storage), std::end(storage), 0xFF);  // what a reused block might hold
+  Engine().Reset();
+  EXPECT_EQ(Working().Shaders.VertexProgram, nullptr);
+  EXPECT_EQ(Working().Shaders.FragmentProgram, nullptr);
 }
 
 TEST_F(MaterialEngine, FragmentProgramOfTheWorkingMaterialColoursTheQuad) {

@@ -142,6 +142,26 @@ TEST_F(ShaderTest, BindingTheSameProgramTwiceInOneFrameBindsOnce) {
   EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB)) << "a disabled engine switches programs off";
 }
 
+TEST_F(ShaderTest, AProgramBoundBeforeAnUploadIsBoundAgainAfterIt) {
+  Folder().WriteFile("shaders\\a.txt", kEnvColourProgram);
+  Folder().WriteFile("shaders\\b.txt", kHalfEnvColourProgram);
+  Folder().WriteFile("shaders\\v.txt", kVertexProgramText);
+  Folder().WriteFile("shaders\\w.txt", kVertexProgramText);
+  KRShader fragment("shaders\\a", nullptr);
+  KRShader vertex("shaders\\v", nullptr);
+  Engine().ResetBindings();
+  Engine().BindFragmentProgram(&fragment);
+  Engine().BindVertexProgram(&vertex);
+  KRShader laterFragment("shaders\\b", nullptr);  // each upload binds its own program
+  KRShader laterVertex("shaders\\w", nullptr);
+  Engine().BindFragmentProgram(&fragment);
+  Engine().BindVertexProgram(&vertex);
+  EXPECT_EQ(BoundProgram(GL_FRAGMENT_PROGRAM_ARB), static_cast<GLint>(fragment.ProgramName));
+  EXPECT_EQ(BoundProgram(GL_VERTEX_PROGRAM_ARB), static_cast<GLint>(vertex.ProgramName));
+  Engine().BindFragmentProgram(&laterFragment);
+  EXPECT_EQ(BoundProgram(GL_FRAGMENT_PROGRAM_ARB), static_cast<GLint>(laterFragment.ProgramName));
+}
+
 TEST_F(ShaderTest, UnloadDeletesTheProgram) {
   Folder().WriteFile("shaders\\a.txt", kEnvColourProgram);
   KRShader shader("shaders\\a", nullptr);

@@ -170,8 +170,40 @@ const ScriptCase kCases[] = {
     {"LineCutAt55CharactersLosesTrailingArgument",
      {"SET_BLENDING ADDITIVE" + k55 + "0.5", "MATERIAL_NAME \"glass ball\""},
      [](const ScriptedMaterial& m) {
-       EXPECT_FALSE(m.Blending.UseBlending);
+       EXPECT_TRUE(m.Blending.UseBlending);  // the lost number is read as -1; the rest applies
+       EXPECT_EQ(m.Blending.BlendMode, 1);
+       EXPECT_FLOAT_EQ(m.Blending.Density, -1.0f);
        EXPECT_EQ(m.GetName(), "glass ball");
+     }},
+    {"MissingNumbersAreStoredAsMinusOneAndTheLineApplies",
+     {"SET_BLENDING ADDITIVE", "SET_RENDERING STEP1 TEX0", "SET_OUTLINE 1 0.5", "COLOR {", "SHININESS", "AMBIENT 0.5",
+      "}", "FOG {", "DENSITY", "}", "TEX0 {", "SET_SCALE 2", "}", "RENDERING {", "STEP0 {", "COLOR 0.5", "DENSITY",
+      "}", "}"},
+     [](const ScriptedMaterial& m) {
+       EXPECT_EQ(m.Blending.BlendMode, 2);  // SET_OUTLINE came later
+       EXPECT_FALSE(m.Depth.DepthWrite);
+       ExpectColor(m.Color.Diffuse, 1, 0.5f, -1);
+       EXPECT_FLOAT_EQ(m.Geometry.LineWidth, -1.0f);
+       EXPECT_FALSE(m.Geometry.Smooth);
+       EXPECT_FLOAT_EQ(m.Color.Shininess, -1.0f);
+       ExpectColor(m.Color.Ambient, 0.5f, -1, -1);
+       EXPECT_FLOAT_EQ(m.Fog.FogDensity, -1.0f);
+       EXPECT_FLOAT_EQ(m.Slots[0].ScaleX, 2.0f);
+       EXPECT_FLOAT_EQ(m.Slots[0].ScaleY, -1.0f);
+       ASSERT_EQ(m.LastLayer(), 1);
+       ExpectLayer(m.Layers[1], 0, 0);
+       EXPECT_TRUE(m.Layers[0].UseLayerColor);
+       ExpectColor(m.Layers[0].LayerColor, 0.5f, -1, -1);
+       EXPECT_TRUE(m.Layers[0].UseLayerDensity);
+       EXPECT_FLOAT_EQ(m.Layers[0].LayerDensity, -1.0f);
+     }},
+    {"LinesWithoutTheirNameOrFileAreDropped",
+     {"MATERIAL_NAME", "IMPORT_TEXTURE TEX0", "SET_SHADER FRAGMENT"},
+     [](const ScriptedMaterial& m) {
+       EXPECT_EQ(m.GetName(), "RESOURCE MATERIAL");
+       EXPECT_TRUE(m.TextureFiles.empty());
+       EXPECT_TRUE(m.ShaderFiles.empty());
+       EXPECT_FALSE(m.Shaders.UseShaders);
      }},
     {"LineCutAt55CharactersLosesClosingQuote",
      {"MATERIAL_NAME \"" + std::string(30, 'a') + std::string(20, ' ') + "b\""},

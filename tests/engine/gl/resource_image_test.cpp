@@ -75,6 +75,50 @@ TEST_F(ImageTest, TgaPixelsBecomeRedGreenBlueWithTheBottomRowFirst) {
   }
 }
 
+// The pixels start after the identification field and the colour map, whatever their sizes; the
+// filler bytes would show in the picture if they were read as pixels.
+TEST_F(ImageTest, TgaPixelsFollowTheIdentificationFieldAndTheColourMap) {
+  struct Case {
+    uint8_t IdLength;
+    uint8_t MapType;
+    uint16_t MapLength;
+    uint8_t MapEntryBits;
+    size_t SkippedBytes;
+  } cases[] = {
+      {5, 0, 0, 0, 5},     // an identification field only
+      {0, 1, 4, 24, 12},   // a colour map of four 3-byte entries
+      {3, 1, 2, 15, 7},    // 15-bit entries take two bytes each
+      {7, 1, 3, 32, 19},
+      {4, 0, 9, 24, 4},    // no colour map: its specification is not read
+  };
+  const TestPicture picture = TestPicture::Gradient(4, 3, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "id " << int(c.IdLength) << ", map " << int(c.MapType) << " x "
+                                    << c.MapLength << " of " << int(c.MapEntryBits) << " bits");
+    std::string bytes = TGABytes(picture);
+    bytes[0] = static_cast<char>(c.IdLength);
+    bytes[1] = static_cast<char>(c.MapType);
+    bytes[5] = static_cast<char>(c.MapLength & 0xFF);
+    bytes[6] = static_cast<char>(c.MapLength >> 8);
+    bytes[7] = static_cast<char>(c.MapEntryBits);
+    bytes.insert(18, std::string(c.SkippedBytes, static_cast<char>(0xAB)));
+    Folder().WriteFile("p.tga", bytes);
+    KRImage image("p", nullptr);
+    ASSERT_TRUE(image.IsLoaded());
+    ASSERT_EQ(image.DataWidth, 4);
+    ASSERT_EQ(image.DataHeight, 3);
+    ASSERT_EQ(image.Data.size(), 4u * 3 * 3);
+    for (int32_t y = 0; y < 3; ++y) {
+      for (int32_t x = 0; x < 4; ++x) {
+        const uint8_t* expected = picture.At(x, 2 - y);  // data row 0 is the bottom row
+        const uint8_t* actual = image.Data.data() + (y * 4 + x) * 3;
+        EXPECT_EQ(std::vector<uint8_t>(actual, actual + 3), std::vector<uint8_t>(expected, expected + 3))
+            << "pixel " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST_F(ImageTest, TgaThatCannotBeReadWholeIsRefused) {
   const std::string whole = TGABytes(TestPicture::Gradient(8, 8, 4));
   std::string wrongType = whole;

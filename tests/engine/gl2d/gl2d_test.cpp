@@ -219,6 +219,28 @@ TEST_F(EngineTest, RemovingScenesFreesThemAndShortensTheList) {
   EXPECT_EQ(engine.LastScene, -1) << "trailing empty slots are dropped";
 }
 
+TEST_F(EngineTest, ASceneFreedByItsCreatorLeavesTheSceneEngine) {
+  KEXGL gl(nullptr);
+  GLSceneEngine& engine = *gl.SceneEngine;
+  auto* current = new CountingScene(nullptr, "current");
+  current->Initialize();
+  delete current;
+  EXPECT_EQ(engine.CurrentScene, nullptr);
+  engine.RenderCurrentScene();
+
+  auto* kept = new CountingScene(nullptr, "kept");
+  auto* listed = new CountingScene(nullptr, "listed");
+  engine.AddScene(kept);
+  engine.AddScene(listed);
+  engine.SetCurrentScene(listed);
+  delete listed;
+  EXPECT_EQ(engine.CurrentScene, nullptr);
+  EXPECT_EQ(engine.LastScene, 0);
+  EXPECT_EQ(engine.Scenes[0], kept);
+  engine.Clear();  // frees the kept scene only
+  EXPECT_EQ(engine.LastScene, -1);
+}
+
 // ---------------------------------------------------------------- drawing, read back from GL
 
 class Draw2DTest : public EngineTest {

@@ -124,6 +124,31 @@ TEST(ListOwnership, OwningListsDestroyEachObjectOnce) {
   EXPECT_EQ(destroyed, 4) << "the list's destruction unloads and so clears";
 }
 
+// An owned object listed twice and then deleted leaves no entry behind for Clear to destroy again.
+TEST(ListOwnership, DeletingAnObjectListedTwiceRemovesEveryEntryOfIt) {
+  for (bool keepOrder : {false, true}) {
+    SCOPED_TRACE(keepOrder ? "keeping order" : "moving the last entry");
+    int destroyed = 0;
+    KRList list(nullptr, false, true, keepOrder);
+    auto* first = new Counted(destroyed);
+    auto* twice = new Counted(destroyed);
+    auto* last = new Counted(destroyed);
+    for (KEXObject* object : {static_cast<KEXObject*>(first), static_cast<KEXObject*>(twice),
+                              static_cast<KEXObject*>(last), static_cast<KEXObject*>(twice)}) {
+      list.Add(object);
+    }
+    list.Delete(twice);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(list.Contains(twice));
+    ASSERT_EQ(list.LastIndex(), 1);
+    EXPECT_TRUE(list.Contains(first));
+    EXPECT_TRUE(list.Contains(last));
+    if (keepOrder) EXPECT_EQ(list.GetItem(0), first);
+    list.Clear();
+    EXPECT_EQ(destroyed, 3);
+  }
+}
+
 TEST(ListOwnership, NonOwningListsDestroyNothing) {
   int destroyed = 0;
   Counted a(destroyed), b(destroyed);

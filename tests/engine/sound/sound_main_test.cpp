@@ -144,6 +144,24 @@ TEST_F(SoundManagerTest, PlaybackFrequencyFollowsTimeScalePitchAndGlobalPitch) {
   EXPECT_EQ(sound.PlaySample(hit, 1.0f, 1.0f), 0u);
 }
 
+// The volume of a playback is the given 0 ... 1 times 100, rounded to nearest with ties to even.
+TEST_F(SoundManagerTest, PlaybackVolumeIsTheVolumeArgumentInHundredths) {
+  WriteTone("sounds\\hit.wav");
+  KEXSound& sound = StartSound(0.7f);  // the master volume is the library's own, not the playback's
+  KRSound* hit = sound.FindSound("sounds\\hit");
+  ASSERT_NE(hit, nullptr);
+  struct Case {
+    float Volume;
+    int32_t Expected;
+  };
+  for (Case c : {Case{1.0f, 100}, Case{0.5f, 50}, Case{0.125f, 12}, Case{0.375f, 38}, Case{0.0f, 0}}) {
+    const uint32_t channel = sound.PlaySample(hit, c.Volume, 1.0f);
+    ASSERT_NE(channel, 0u);
+    EXPECT_EQ(audio::ChannelGetVolume(channel), c.Expected) << c.Volume;
+  }
+  EXPECT_EQ(audio::ChannelGetVolume(sound.Play("sounds\\hit")), 100) << "Play plays at full volume";
+}
+
 TEST_F(SoundManagerTest, ShutDownDeletesEverySampleAndReleasesThePlayer) {
   WriteTone("sounds\\a.wav");
   KEXSound& sound = StartSound();

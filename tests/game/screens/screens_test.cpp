@@ -457,6 +457,121 @@ TEST_F(SceneTest, BlurDrawsRecentFramesAdditively) {
   EXPECT_NEAR(blur.Strength, 0.95f, 1e-5) << "strength decays by the frame time";
 }
 
+// Every blur slot holds a frame that is white left of x 100 and black elsewhere. Each ghost is that
+// frame enlarged by its margin on every side, so its white edge moves right to 100 - 0.6875 x margin,
+// and a point on the screen collects the opacities of the ghosts whose edge lies beyond it.
+TEST_F(SceneTest, BlurGhostsZoomOutByTheirMarginsAndSlowMotionKeepsThemAtOneUnit) {
+  KAGLSBlur& blur = *Scene().Blur;
+  System2D().Begin2D();
+  Engine().Timer->SetFrameTime(KAGLSBlur::kCaptureInterval);
+  for (int32_t slot = 0; slot < KAGLSBlur::kSlots; ++slot) {
+    Surface().Clear();
+    System2D().DrawQuad(2, {1, 1, 1}, 0, 0, 100, 480, 1);
+    blur.Render();  // strength 0, no slow motion: captures only
+  }
+  ASSERT_EQ(blur.HighestSlot, KAGLSBlur::kSlots - 1);
+  struct Case {
+    float SlowMotionTime;
+    int X;
+    float Opacity;  // summed over the ghosts that reach x
+  } cases[] = {
+      // Normal play, strength 1: margins 40, 36 ... 20 with opacities 0.02, 0.04 ... 0.12, so the
+      // white edges stand at 72.5, 75.25, 78, 80.75, 83.5 and 86.25.
+      {0.0f, 60, 0.42f},
+      {0.0f, 77, 0.02f * (3 + 4 + 5 + 6)},
+      {0.0f, 85, 0.12f},
+      {0.0f, 95, 0.0f},
+      // Slow motion: every ghost has a margin of 1 (edge at 99.3) and the strength is the slow-motion
+      // time, at most 1.1.
+      {0.5f, 95, 0.5f * 0.42f},
+      {3.0f, 95, 1.1f * 0.42f},
+      {3.0f, 101, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slow motion " << c.SlowMotionTime << ", x " << c.X);
+    Game().SlowMotionTime = c.SlowMotionTime;
+    blur.Strength = 1.0f;
+    Surface().Clear();
+    blur.DrawGhosts(0.25f);
+    EXPECT_NEAR(Surface().At(c.X, 240).g, c.Opacity * 255.0f, 3.0f);
+    const float strength = c.SlowMotionTime > 0.0f ? std::min(c.SlowMotionTime, 1.1f) : 1.0f;
+    EXPECT_FLOAT_EQ(blur.Strength, strength - 0.25f) << "the strength decays by the frame time";
+  }
+  System2D().End2D();
+}
+
+// The background's sprites are added to the frame, then everything is dimmed to 0.13, or to a
+// quarter under flower power, when every sprite shows the flower instead of its own picture.
+TEST_F(SceneTest, BackgroundIsDimmedAndShowsFlowersUnderFlowerPower) {
+  KAGLSBoard& board = *Scene().Board;
+  KAGLSBMonkey sprite;
+  sprite.X = 320;
+  sprite.Y = 240;
+  sprite.Size = 100;  // drawn 70 units each side of its centre
+  sprite.Alpha = 1;   // drawn at 0.7
+  sprite.Texture = board.Monkey;
+  board.BackgroundSprites = {sprite};
+  board.SetBackgroundSpin(0);
+  struct Case {
+    float FlowerTime;
+    float Dim;
+    Rgba Picture;  // the synthetic colour of the picture the sprite shows
+  } cases[] = {
+      {0.0f, 0.13f, {60, 0, 0, 255}},     // its own picture: the monkey
+      {-1.0f, 0.13f, {60, 0, 0, 255}},    // an expired flower power
+      {2.0f, 0.25f, {90, 0, 90, 255}},    // the flower
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.FlowerTime);
+    Game().FlowerTime = c.FlowerTime;
+    System2D().Begin2D();
+    Surface().Clear(0.5f, 0.5f, 0.5f);
+    board.DrawBackground();
+    System2D().End2D();
+    const float grey = 127.5f;
+    const Rgba outside = Surface().At(100, 100);
+    EXPECT_NEAR(outside.g, grey * c.Dim, 2.0f);
+    const Rgba inside = Surface().At(320, 240);
+    EXPECT_NEAR(inside.r, (grey + 0.7f * c.Picture.r) * c.Dim, 2.0f);
+    EXPECT_NEAR(inside.g, (grey + 0.7f * c.Picture.g) * c.Dim, 2.0f);
+    EXPECT_NEAR(inside.b, (grey + 0.7f * c.Picture.b) * c.Dim, 2.0f);
+  }
+}
+
+// The goal flash: a white flash for the first tenth of a second, then the score or own-goal picture,
+// zoomed in from half size 350 to 260 and fading out once its timer falls below 1.
+TEST_F(SceneTest, ScoreFlashShowsItsPictureZoomingInAndFadingOut) {
+  KAGLSFlash& flash = *Scene().Flash;
+  const Rgba yellow = {255, 255, 0, 255}, red = {255, 0, 0, 255}, black = {0, 0, 0, 255};
+  struct Case {
+    int32_t Kind;
+    float Timer;
+    int X;
+    Rgba Expected;
+  } cases[] = {
+      {0, 1.1f, 320, yellow},            // the score picture
+      {1, 1.1f, 320, red},               // the own-goal picture
+      {0, 1.1f, 65, yellow},             // half size 260: from x 60 ...
+      {0, 1.1f, 55, black},              // ... and no wider
+      {0, 1.25f, 50, yellow},            // 0.05 s zoom left: half size 275, from x 45
+      {0, 1.25f, 40, black},
+      {0, 0.5f, 320, {128, 128, 0, 255}},  // fading: the timer is its opacity
+      {1, 1.32f, 10, {102, 102, 102, 255}},  // the white flash at 0.4, outside the picture (from x 24)
+  };
+  Engine().Timer->SetFrameTime(0.01f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.Kind << ", timer " << c.Timer << ", x " << c.X);
+    flash.Score(c.Kind);
+    flash.ScoreTimer = c.Timer;
+    System2D().Begin2D();
+    Surface().Clear();
+    flash.DrawScore();
+    System2D().End2D();
+    EXPECT_TRUE(karom_test::NearColour(Surface().At(c.X, 240), c.Expected));
+    EXPECT_FLOAT_EQ(flash.ScoreTimer, c.Timer - 0.02f);
+  }
+}
+
 class BlurOffTest : public SceneTest {
  protected:
   bool MotionBlur() const override { return false; }
