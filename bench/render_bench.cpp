@@ -1,10 +1,16 @@
-// Starts the game as the program does ("-action", 640 x 480 in a window, vertical sync off) and prints:
-//  - start-up: time from launch to the first presented frame, and the peak resident memory;
-//  - steady play: allocations per frame of the whole frame loop, apart from the objects the game
-//    creates (sparks, shards, trail points, entities);
+// Starts the game as the program does ("-action", in a window, vertical sync off) once for each window
+// size (640 x 480, 1280 x 720 and 1920 x 1080; the picture letterboxed into the window), each in a process
+// of its own, and prints for each:
+//  - start-up: time from launch to the first presented frame;
+//  - steady play (at 640 x 480 only): allocations per frame of the whole frame loop, apart from the
+//    objects the game creates (sparks, shards, trail points, entities);
+//  - the main menu's frames per second;
 //  - the busiest play frame (80 background sprites, six blur ghosts, the mosaic pass, twenty crystals,
 //    hundreds of sparks, the score line and the tint) in frames per second, beside an empty
-//    clear-and-swap loop and a direct-GL replay of the same frame's work, measured in alternating rounds.
+//    clear-and-swap loop and a naive direct-GL replay of the same frame's work (with frame copies as
+//    large as the picture's next powers of two), measured in alternating rounds;
+//  - the peak resident memory of the game (before the replay makes its own frame copies);
+// and at the end a table of the three sizes. "render_bench WxH" measures one size only.
 // KAROM_LAUNCH_NS (wall-clock nanoseconds, set by scripts/bench.sh right before the launch) marks the
 // launch; without it start-up is timed from the entry of main. KAROM_BENCH_TRACE=N prints the call stacks
 // of the first N allocations in steady play.
@@ -15,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -58,15 +65,14 @@
 #include "platform/platform_gl.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window.h"
+#include "tests/support/busiest_frame.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+int windowWidth = 640;
+int windowHeight = 480;
 constexpr float kFixedFrame = 0.01f;
-constexpr int kCrystals = 20;
-constexpr int kSparkBursts = 75;  // four sparks each
 constexpr int kRounds = 3;
 // The three kinds of frame take turns in short slices, so that a change in the load of a shared
 // machine hits all three alike.
@@ -102,8 +108,8 @@ std::filesystem::path MakeRunFolder(const std::filesystem::path& shipped) {
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("VSync=", 0) == 0) line = "VSync=0";
     if (line.rfind("Fullscreen=", 0) == 0) line = "Fullscreen=0";
-    if (line.rfind("Width=", 0) == 0) line = "Width=" + std::to_string(kWidth);
-    if (line.rfind("Height=", 0) == 0) line = "Height=" + std::to_string(kHeight);
+    if (line.rfind("Width=", 0) == 0) line = "Width=" + std::to_string(windowWidth);
+    if (line.rfind("Height=", 0) == 0) line = "Height=" + std::to_string(windowHeight);
     out << line << '\n';
   }
   return folder;
@@ -155,37 +161,9 @@ TSteadyPlay MeasureSteadyPlay(KEXApp& application, double warmUpSeconds, double 
           static_cast<double>(library) / frames};
 }
 
-void PlantCrystals(KAGame& game) {
-  int crystals = 0;
-  for (int32_t i = 0; i <= game.LastEntity(); ++i) crystals += game.EntityAt(i)->Kind == kEntityCrystal ? 1 : 0;
-  for (int i = 0; crystals < kCrystals; ++i, ++crystals) {
-    auto* crystal = static_cast<KAECrystal*>(game.CreateEntity(kEntityCrystal));
-    crystal->SetPosition({-150.0f + 75.0f * static_cast<float>(i % 5), -120.0f + 80.0f * static_cast<float>(i / 5)});
-    crystal->StartGrowth(15.0f, 15.0f, 5.0f);
-    crystal->Grown = true;
-  }
-}
-
-int SparkCount(const KAGame& game) {
-  int parts = 0;
-  for (int32_t i = 0; i <= game.LastParticle(); ++i) parts += game.ParticleAt(i)->LastPart() + 1;
-  return parts;
-}
-
 // The busiest play frame: the board stands still (no game update) while the renderer draws it.
 void SetUpBusiestFrame(KEXApp& application) {
-  KAGame& game = *application.Game;
-  if (game.State != kStatePlay) game.SetState(kStatePlay);
-  game.Paused = false;
-  game.FlowerTime = 0.0f;
-  game.SlowMotionTime = 0.0f;
-  game.MosaicTime = 1000.0f;
-  PlantCrystals(game);
-  auto* sparks = static_cast<KAPBallSparks*>(game.CreateParticle(kParticleBallSparks));
-  for (int i = 0; i < kSparkBursts; ++i) {
-    sparks->Burst({KMRandom::RandomFloat(-200.0f, 200.0f), KMRandom::RandomFloat(-170.0f, 170.0f)},
-                  KMRandom::RandomFloat(-300.0f, 300.0f));
-  }
+  karom_test::SetUpBusiestFrame(*application.Game);
   kex()->Timer->SetFrameTime(kFixedFrame);
 }
 
@@ -251,13 +229,35 @@ void ScreenQuad(float x1, float y1, float x2, float y2, float su = 1.0f, float s
   glEnd();
 }
 
-void Texture(const KRTexture* texture) {
-  if (texture == nullptr) {
+void Texture(GLuint name) {
+  if (name == 0) {
     glDisable(GL_TEXTURE_2D);
     return;
   }
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture->BoundName);
+  glBindTexture(GL_TEXTURE_2D, name);
+}
+
+void Texture(const KRTexture* texture) { Texture(texture != nullptr ? texture->BoundName : 0); }
+
+// A frame copy of the replay's own: as large as the picture's next powers of two, as the engine made
+// its copies before it drew them at the picture's size.
+struct TFrameCopy {
+  GLuint Name = 0;
+  int Width = 0;
+  int Height = 0;
+};
+
+TFrameCopy MakeFrameCopy(const TPictureRect& picture) {
+  TFrameCopy copy{0, GLTextureEngine::NextPowerOfTwo(picture.Width), GLTextureEngine::NextPowerOfTwo(picture.Height)};
+  glGenTextures(1, &copy.Name);
+  glBindTexture(GL_TEXTURE_2D, copy.Name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, copy.Width, copy.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return copy;
 }
 
 class DirectReplay {
@@ -270,9 +270,17 @@ class DirectReplay {
     const KAGame& game = *application.Game;
     hud_ = {game.Player1->Name, std::to_string(game.Player1->Score), ":", std::to_string(game.Player2->Score),
             game.Player2->Name};
+    picture_ = application.GL->DisplayControl.Picture();
+    frame_ = MakeFrameCopy(picture_);
+    for (TFrameCopy& ghost : ghosts_) ghost = MakeFrameCopy(picture_);
+  }
+  ~DirectReplay() {
+    glDeleteTextures(1, &frame_.Name);
+    for (TFrameCopy& ghost : ghosts_) glDeleteTextures(1, &ghost.Name);
   }
 
   void Frame() {
+    ResetUnits();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, 640, 480, 0, -100, 100);
@@ -407,14 +415,32 @@ class DirectReplay {
     ScreenQuad(40, -20, 600, 540);
   }
 
-  void CopyFrame(const KRTexture* target) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, target->Name);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target->Width, target->Height);
+  // Texturing on unit 0 only, whatever the engine's frame left behind.
+  void ResetUnits() {
+    GLTextureEngine& textures = *app_.GL->TextureEngine;
+    if (textures.glActiveTextureARB != nullptr) {
+      for (int unit = textures.LastUnit; unit > 0; --unit) {
+        textures.glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+        glDisable(GL_TEXTURE_2D);
+      }
+      textures.glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glDisable(GL_VERTEX_PROGRAM_ARB);
   }
 
+  // The picture rectangle of the window into the copy.
+  void CopyFrame(const TFrameCopy& target) {
+    Texture(target.Name);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture_.Left, picture_.Top, std::min(target.Width, picture_.Width),
+                        std::min(target.Height, picture_.Height));
+  }
+
+  float CopyScaleX(const TFrameCopy& copy) const { return static_cast<float>(picture_.Width) / copy.Width; }
+  float CopyScaleY(const TFrameCopy& copy) const { return static_cast<float>(picture_.Height) / copy.Height; }
+
   void Mosaic() {
-    const KRTexture* frame = scene_.SceneTexture;
+    const TFrameCopy& frame = frame_;
     const KRShader* pixel = scene_.PostProcess->Pixel;
     CopyFrame(frame);
     glEnable(GL_FRAGMENT_PROGRAM_ARB);
@@ -423,7 +449,7 @@ class DirectReplay {
     EnvParameter(GL_FRAGMENT_PROGRAM_ARB, 1, 100.0f, 0.01f, 0, 1);
     BlendFor(2);
     glColor4f(1, 1, 1, 1);
-    ScreenQuad(0, 480, 640, 0, 640.0f / frame->Width, 480.0f / frame->Height);
+    ScreenQuad(0, 480, 640, 0, CopyScaleX(frame), CopyScaleY(frame));
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
   }
 
@@ -463,23 +489,22 @@ class DirectReplay {
   }
 
   void Blur() {
-    const auto& frames = scene_.Blur->Frames;
     constexpr int kSlots = KAGLSBlur::kSlots;
     clock_ += kFixedFrame;
     if (clock_ >= KAGLSBlur::kCaptureInterval) {
       clock_ -= KAGLSBlur::kCaptureInterval;
       slot_ = (slot_ + 1) % kSlots;
-      CopyFrame(frames[slot_]);
+      CopyFrame(ghosts_[slot_]);
     }
     BlendFor(1);
     float margin = 40.0f;
     float sum = 0.0f;
     for (int age = 5; age >= 0; --age) {
-      const KRTexture* frame = frames[((slot_ - age) % kSlots + kSlots) % kSlots];
+      const TFrameCopy& frame = ghosts_[((slot_ - age) % kSlots + kSlots) % kSlots];
       sum += 0.02f;
-      Texture(frame);
+      Texture(frame.Name);
       glColor4f(1, 1, 1, sum);
-      ScreenQuad(-margin, 480 + margin, 640 + margin, -margin, 640.0f / frame->Width, 480.0f / frame->Height);
+      ScreenQuad(-margin, 480 + margin, 640 + margin, -margin, CopyScaleX(frame), CopyScaleY(frame));
       margin -= 4.0f;
     }
   }
@@ -489,6 +514,9 @@ class DirectReplay {
   std::vector<KAGLSBMonkey> sprites_;
   KRFont* font_ = nullptr;
   std::vector<std::string> hud_;
+  TPictureRect picture_;
+  TFrameCopy frame_;
+  std::array<TFrameCopy, KAGLSBlur::kSlots> ghosts_{};
   float clock_ = 0.0f;
   int slot_ = 0;
 };
@@ -518,16 +546,29 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-}  // namespace
 
-int main() {
-  const Clock::time_point entered = Clock::now();
-  const char* launch = std::getenv("KAROM_LAUNCH_NS");
-  const int64_t launchNs = launch != nullptr ? std::atoll(launch) : 0;
-  setenv("KAROM_NO_DIALOGS", "1", 1);
-  if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
+// The main menu as a player sees it, the game's update included, at a fixed frame time.
+double MeasureMenu(KEXApp& application) {
+  KAGame& game = *application.Game;
+  game.SetState(kStateMainMenu);
+  kex()->Timer->SetFrameTime(kFixedFrame);
+  const auto frame = [&] {
+    game.UpdateFrame();
+    application.GL->Render();
+  };
+  TRate warmUp;
+  RunSlice(warmUp, frame);
+  std::vector<double> rates;
+  for (int round = 0; round < kRounds; ++round) {
+    TRate rate;
+    for (int slice = 0; slice < 3; ++slice) RunSlice(rate, frame);
+    rates.push_back(rate.PerSecond());
+  }
+  return Median(rates);
+}
 
-  const std::filesystem::path shipped = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+// One window size in this process: everything the header lists.
+void MeasureSize(const std::filesystem::path& shipped, const Clock::time_point entered, int64_t launchNs) {
   const std::filesystem::path folder = MakeRunFolder(shipped);
   const char* arguments[] = {"render_bench", "-action"};
   platform::SetCommandLine(2, arguments);
@@ -535,10 +576,8 @@ int main() {
   if (!platform::InitWindowing(error)) {
     std::printf("render bench: no display (%s); nothing measured\n", error.c_str());
     std::filesystem::remove_all(folder);
-    return 0;
+    return;
   }
-
-  double startUpSeconds = 0.0;
   {
     BenchWindow window;
     auto* engine = new KEXEngine();
@@ -550,30 +589,46 @@ int main() {
     kex()->Timer->Reset();
     FramePass(*application);
     glFinish();
-    startUpSeconds = launchNs > 0 ? static_cast<double>(WallNanoseconds() - launchNs) * 1e-9 : Seconds(entered);
-    const bool drawn = application->Scene != nullptr;
-
+    const double startUpSeconds =
+        launchNs > 0 ? static_cast<double>(WallNanoseconds() - launchNs) * 1e-9 : Seconds(entered);
+    const TDisplayState display = application->GL->DisplayControl.State();
+    std::printf("window %dx%d: drawable %dx%d, picture %dx%d at (%d, %d)\n", windowWidth, windowHeight,
+                display.DrawableWidth, display.DrawableHeight, display.Picture.Width, display.Picture.Height,
+                display.Picture.Left, display.Picture.Top);
+    if (display.DrawableWidth != windowWidth || display.DrawableHeight != windowHeight) {
+      std::printf("render bench: the screen has no room for a %dx%d window; measured at the size it got\n",
+                  windowWidth, windowHeight);
+    }
     std::printf("start-up: %.0f ms from %s to the first presented frame\n", startUpSeconds * 1000.0,
                 launchNs > 0 ? "launch" : "entering main");
     const GLTextureEngine& textures = *application->GL->TextureEngine;
     std::printf("renderer: %s; textures %s, anisotropic filtering %s\n",
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 textures.UseCompression ? "compressed" : "uncompressed", textures.UseAnisotropy ? "on" : "off");
-    if (!drawn) {
+    if (application->Scene == nullptr) {
       std::printf("render bench: the game draws no scene here; nothing more measured\n");
     } else {
-      const TSteadyPlay play = MeasureSteadyPlay(*application, 2.0, 10.0);
-      std::printf("steady play (computer against computer, %d frames), allocations per frame: %.2f by the "
-                  "game and engine, of which %.2f are objects the game creates and %.2f others; %.2f inside the "
-                  "GL driver and other libraries\n",
-                  play.Frames, play.Allocations, play.Objects, play.Allocations - play.Objects,
-                  play.LibraryAllocations);
+      if (windowWidth == 640 && windowHeight == 480) {
+        const TSteadyPlay play = MeasureSteadyPlay(*application, 2.0, 10.0);
+        std::printf("steady play (computer against computer, %d frames), allocations per frame: %.2f by the "
+                    "game and engine, of which %.2f are objects the game creates and %.2f others; %.2f inside "
+                    "the GL driver and other libraries\n",
+                    play.Frames, play.Allocations, play.Objects, play.Allocations - play.Objects,
+                    play.LibraryAllocations);
+      }
+      const double menuFps = MeasureMenu(*application);
+      std::printf("main menu: %.1f fps (median of %d rounds)\n", menuFps, kRounds);
 
       SetUpBusiestFrame(*application);
+      // The game's own frames first, so that the peak memory is the game's, before the replay makes
+      // its frame copies.
+      TRate warmUp;
+      RunSlice(warmUp, [&] { EngineFrame(*application); });
+      const double peakMiB = PeakResidentKiB() / 1024.0;
       DirectReplay replay(*application);
-      std::printf("busiest play frame at %dx%d, vertical sync off: %d entities, %d emitters, %d sparks and shards\n",
-                  kWidth, kHeight, application->Game->LastEntity() + 1, application->Game->LastParticle() + 1,
-                  SparkCount(*application->Game));
+      std::printf("busiest play frame, vertical sync off: %d entities, %d emitters, %d sparks and shards\n",
+                  application->Game->LastEntity() + 1, application->Game->LastParticle() + 1,
+                  karom_test::SparkCount(*application->Game));
       std::vector<double> clearSwap, direct, game;
       for (int round = 0; round < kRounds; ++round) {
         TRate clearSwapRate, directRate, gameRate;
@@ -590,14 +645,71 @@ int main() {
       }
       const double directFps = Median(direct);
       const double gameFps = Median(game);
-      std::printf("median: clear+swap %.1f fps, direct GL %.1f fps, game %.1f fps = %.1f %% of direct GL\n",
-                  Median(clearSwap), directFps, gameFps, 100.0 * gameFps / directFps);
+      std::printf("median: clear+swap %.1f fps, direct GL %.1f fps, game %.1f fps = %.2f x direct GL\n",
+                  Median(clearSwap), directFps, gameFps, gameFps / directFps);
+      std::printf("peak resident memory of the game: %.1f MiB\n", peakMiB);
+      std::printf("result %dx%d %dx%d %.1f %.1f %.1f %.1f %.1f\n", windowWidth, windowHeight, display.Picture.Width,
+                  display.Picture.Height, directFps, gameFps, menuFps, peakMiB, startUpSeconds * 1000.0);
     }
-    std::printf("peak resident memory: %.1f MiB\n", PeakResidentKiB() / 1024.0);
     delete application;
     delete engine;
   }
   platform::ShutDownWindowing();
   std::filesystem::remove_all(folder);
+}
+
+// Runs this program once per window size and prints their figures side by side.
+void MeasureAllSizes(const std::filesystem::path& self) {
+  const char* sizes[] = {"640x480", "1280x720", "1920x1080"};
+  std::vector<std::string> results;
+  for (const char* size : sizes) {
+    std::printf("-- window %s\n", size);
+    std::fflush(stdout);
+    const std::string command = self.string() + " " + size;
+    setenv("KAROM_LAUNCH_NS", std::to_string(WallNanoseconds()).c_str(), 1);
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr) {
+      std::printf("render bench: cannot run %s\n", command.c_str());
+      continue;
+    }
+    char line[1024];
+    while (std::fgets(line, sizeof line, child) != nullptr) {
+      std::fputs(line, stdout);
+      if (std::strncmp(line, "result ", 7) == 0) results.emplace_back(line + 7);
+    }
+    if (pclose(child) != 0) std::printf("render bench: the run at %s failed\n", size);
+  }
+  std::printf("\n%-10s %-10s %11s %11s %8s %10s %10s %9s\n", "window", "picture", "direct fps", "game fps",
+              "game/dir", "menu fps", "peak MiB", "start ms");
+  for (const std::string& result : results) {
+    char window[32] = {}, picture[32] = {};
+    double direct = 0, game = 0, menu = 0, peak = 0, start = 0;
+    if (std::sscanf(result.c_str(), "%31s %31s %lf %lf %lf %lf %lf", window, picture, &direct, &game, &menu, &peak,
+                    &start) != 7) {
+      continue;
+    }
+    std::printf("%-10s %-10s %11.1f %11.1f %7.2fx %10.1f %10.1f %9.0f\n", window, picture, direct, game,
+                direct > 0 ? game / direct : 0.0, menu, peak, start);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Clock::time_point entered = Clock::now();
+  const char* launch = std::getenv("KAROM_LAUNCH_NS");
+  const int64_t launchNs = launch != nullptr ? std::atoll(launch) : 0;
+  setenv("KAROM_NO_DIALOGS", "1", 1);
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  if (argc < 2) {
+    MeasureAllSizes(self);
+    return 0;
+  }
+  if (std::sscanf(argv[1], "%dx%d", &windowWidth, &windowHeight) != 2 || windowWidth < 1 || windowHeight < 1) {
+    std::printf("render bench: a window size is written WxH, as 1920x1080; nothing measured\n");
+    return 0;
+  }
+  MeasureSize(self.parent_path(), entered, launchNs);
   return 0;
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -71,6 +73,58 @@ inline bool WritePNG(const std::string& path, const Picture& picture) {
   png_destroy_write_struct(&png, &info);
   std::fclose(file);
   return true;
+}
+
+// Reads an 8-bit RGB or RGBA PNG; false when the file is missing or of another kind.
+inline bool ReadPNG(const std::string& path, Picture& picture) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const png_byte type = png_get_color_type(png, info);
+  if (png_get_bit_depth(png, info) != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGBA)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  if (type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 255, PNG_FILLER_AFTER);
+  picture.Width = static_cast<int32_t>(png_get_image_width(png, info));
+  picture.Height = static_cast<int32_t>(png_get_image_height(png, info));
+  picture.Pixels.assign(static_cast<size_t>(picture.Width) * picture.Height * 4, 0);
+  for (int32_t y = 0; y < picture.Height; ++y) {
+    png_read_row(png, &picture.Pixels[static_cast<size_t>(y) * picture.Width * 4], nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return true;
+}
+
+// How far two pictures of one size differ: the largest difference of a colour channel (alpha aside)
+// and the share of pixels with any difference.
+struct PictureDifference {
+  int Largest = 0;
+  double DifferingShare = 0.0;
+};
+
+inline PictureDifference Compare(const Picture& a, const Picture& b) {
+  PictureDifference difference;
+  size_t differing = 0;
+  for (size_t i = 0; i + 3 < a.Pixels.size() && i + 3 < b.Pixels.size(); i += 4) {
+    int largest = 0;
+    for (size_t c = 0; c < 3; ++c) largest = std::max(largest, std::abs(a.Pixels[i + c] - b.Pixels[i + c]));
+    difference.Largest = std::max(difference.Largest, largest);
+    differing += largest > 0 ? 1 : 0;
+  }
+  const size_t pixels = a.Pixels.size() / 4;
+  difference.DifferingShare = pixels > 0 ? static_cast<double>(differing) / static_cast<double>(pixels) : 0.0;
+  return difference;
 }
 
 // A hidden window with KEXGL started on it, 640 x 480 pixels so that one virtual unit is one pixel.

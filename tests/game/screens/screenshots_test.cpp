@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,7 +16,9 @@
 #include "game/app_entity_powerup.h"
 #include "game/app_game_highscore.h"
 #include "game/screens/app_glscene_blur.h"
+#include "game/screens/app_glscene_board.h"
 #include "tests/game/screens/screen_fixture.h"
+#include "tests/support/busiest_frame.h"
 #include "tests/support/virtual_pad.h"
 
 namespace {
@@ -96,12 +99,21 @@ float FlatShare(const Picture& shot, int x, int y, int width, int height) {
   return static_cast<float>(flat) / static_cast<float>(width * height);
 }
 
+int MostGreen(const Picture& shot) {
+  int green = 0;
+  for (size_t i = 1; i < shot.Pixels.size(); i += 4) green = std::max<int>(green, shot.Pixels[i]);
+  return green;
+}
+
 class ScreenshotTest : public karom_test::SceneTest {
  protected:
   void SetUp() override {
     if (!RealDataPresent()) GTEST_SKIP() << "the game's pictures have not been generated into the run folder";
-    KMRandom::SetSeed(20261212);  // the same background, serves and flicker on every run
     SceneTest::SetUp();
+    // The same background, serves and flicker on every run: the engine seeds its generator as it
+    // starts, so the seed is set after that and the background is laid out again.
+    KMRandom::SetSeed(20261212);
+    Scene().Board->BuildBackground();
     Engine().Timer->SetFrameTime(0.02f);
     Game().HighScores->SetDefaults();
   }
@@ -120,11 +132,30 @@ class ScreenshotTest : public karom_test::SceneTest {
       RenderScene();
     }
   }
-  // The picture of the current frame, also saved for a person to look at.
+  // The picture of the current frame, also saved for a person to look at, and held against its
+  // reference picture where there is one.
   Picture Shot(const std::string& name) {
     Surface().SaveScreenshot(name);
-    return Surface().Frame();
+    Picture shot = Surface().Frame();
+    ExpectLikeReference(name, shot);
+    return shot;
   }
+  // The renderer draws each screen as it did before it batched its draws and merged its passes: the
+  // pictures in tests/fixtures/screens/ were drawn by that renderer. Rounding may differ a little
+  // where passes were merged.
+  static void ExpectLikeReference(const std::string& name, const Picture& shot) {
+    Picture reference;
+    if (!karom_test::ReadPNG(std::string(KAROM_FIXTURES) + "/screens/" + name + ".png", reference)) return;
+    ASSERT_EQ(reference.Width, shot.Width);
+    ASSERT_EQ(reference.Height, shot.Height);
+    const karom_test::PictureDifference difference = karom_test::Compare(reference, shot);
+    std::printf("picture %s against its reference: largest channel difference %d, %.3f %% of the pixels differ\n",
+                name.c_str(), difference.Largest, 100.0 * difference.DifferingShare);
+    EXPECT_LE(difference.Largest, kMostChannelDifference) << name;
+    EXPECT_LE(difference.DifferingShare, kMostDifferingShare) << name;
+  }
+  static constexpr int kMostChannelDifference = 8;
+  static constexpr double kMostDifferingShare = 0.5;
   Picture ShowState(int32_t state, const std::string& name) {
     Game().State = state;
     RenderScene();
@@ -311,6 +342,26 @@ TEST_F(ScreenshotTest, ScreensWithAPadDifferFromTheKeyboardOnes) {
   Game().PadMissing = 1;
   Play(5);
   EXPECT_GT(ChangedShare(paused, Shot("pad_missing"), 0, 0, 640, 480), 0.005f) << "the missing pad is told";
+}
+
+// The busiest play frame of the render benchmark and the menu, with the shipped tint over them.
+TEST_F(ScreenshotTest, BusiestFrameAndMenuUnderTheShippedTint) {
+  app()->Ini->Color = {1.0f, 0.0f, 1.0f};
+  Game().MenuItem = 1;
+  Play(30);
+  const Picture menu = ShowState(kStateMainMenu, "menu_tinted");
+  EXPECT_EQ(MostGreen(menu), 0) << "the tint takes all green";
+  EXPECT_GT(InkIn(menu, 240, 337, 40, 16), 10) << "the items stay, in magenta";
+  Game().NewGame();
+  Play(150);
+  karom_test::SetUpBusiestFrame(Game());
+  for (int frame = 0; frame < 20; ++frame) {
+    Scene().Blur->SetStrength(1.0f);
+    RenderScene();
+  }
+  const Picture busiest = Shot("busiest");
+  EXPECT_EQ(MostGreen(busiest), 0) << "the tint takes all green";
+  EXPECT_GT(FlatShare(busiest, 40, 80, 560, 360), 0.5f) << "the mosaic's blocks";
 }
 
 }  // namespace
