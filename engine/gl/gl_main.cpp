@@ -400,6 +400,20 @@ void KEXGL::SetBlendMode(int32_t mode, const vec3& color, float alpha) {
   }
 }
 
+bool KEXGL::SetTintBlend(const vec3& color) {
+  if (!blendColorProbed_) {
+    blendColorProbed_ = true;
+    if (ExtensionSupported("GL_EXT_blend_color")) {
+      blendColor_ = reinterpret_cast<PFNGLBLENDCOLORPROC>(platform::GLProcAddress("glBlendColor"));
+    }
+  }
+  if (blendColor_ == nullptr) return false;
+  SetBlending(true);
+  blendColor_(color.x, color.y, color.z, 1.0f);
+  glBlendFunc(GL_CONSTANT_COLOR, GL_CONSTANT_COLOR);
+  return true;
+}
+
 // ---- errors and frames -----------------------------------------------------------------------
 
 bool KEXGL::CheckError() {

@@ -2,6 +2,7 @@
 // The GL subsystem: the drawing surface and its contexts, the display mode, the fixed start state,
 // the rendering managers, the GL state switches, the numbered blend modes and the frame.
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <array>
 #include <cstdint>
@@ -107,6 +108,9 @@ class KEXGL : public KEXObject {
   void SetAlphaTest(bool on);
 
   void SetBlendMode(int32_t mode, const vec3& color, float alpha);
+  // Blending that multiplies both what is drawn and the frame under it by the colour, so that one pass
+  // adds to the frame and tints it; false (and nothing set) where the driver has no blend colour.
+  bool SetTintBlend(const vec3& color);
   bool CheckError();
   void ResetBindings();
   void Render();
@@ -142,6 +146,8 @@ class KEXGL : public KEXObject {
   void EnterDesktopFullScreen();
   [[noreturn]] void DisplaySettingsFailed();
   void SetLightModel();
+  PFNGLBLENDCOLORPROC blendColor_ = nullptr;
+  bool blendColorProbed_ = false;
   void ReportError(const std::string& text);
 };
 

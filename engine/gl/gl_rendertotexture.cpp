@@ -5,33 +5,118 @@
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_textureengine.h"
 #include "engine/gl/resource_texture.h"
+#include "platform/platform_gl.h"
+
+namespace {
+
+template <class Proc>
+void Fetch(Proc& proc, const char* name) {
+  proc = reinterpret_cast<Proc>(platform::GLProcAddress(name));
+}
+
+GLTextureEngine& Textures() { return *KEXGL::Current()->TextureEngine; }
+
+// Binds a texture on unit 0 past the engine's cache, which then no longer holds for that unit.
+void BindOnUnitZero(GLuint name) {
+  GLTextureEngine& engine = Textures();
+  engine.SelectUnit(0);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, name);
+  engine.Bound[0] = nullptr;
+}
+
+}  // namespace
 
 GLRenderToTexture::GLRenderToTexture(KEXObject* parent) : KEXObject(parent, "KEX GL Render To Texture") {}
 
+GLRenderToTexture::~GLRenderToTexture() {
+  if (framebuffer_ != 0 && deleteFramebuffers_ != nullptr) deleteFramebuffers_(1, &framebuffer_);
+}
+
+void GLRenderToTexture::Probe() {
+  if (probed_) return;
+  probed_ = true;
+  if (!ExtensionSupported("GL_EXT_framebuffer_object") || !ExtensionSupported("GL_EXT_framebuffer_blit")) return;
+  Fetch(genFramebuffers_, "glGenFramebuffersEXT");
+  Fetch(deleteFramebuffers_, "glDeleteFramebuffersEXT");
+  Fetch(bindFramebuffer_, "glBindFramebufferEXT");
+  Fetch(framebufferTexture_, "glFramebufferTexture2DEXT");
+  Fetch(checkFramebuffer_, "glCheckFramebufferStatusEXT");
+  Fetch(blitFramebuffer_, "glBlitFramebufferEXT");
+  if (genFramebuffers_ == nullptr || deleteFramebuffers_ == nullptr || bindFramebuffer_ == nullptr ||
+      framebufferTexture_ == nullptr || checkFramebuffer_ == nullptr || blitFramebuffer_ == nullptr) {
+    blitFramebuffer_ = nullptr;
+    return;
+  }
+  genFramebuffers_(1, &framebuffer_);
+}
+
+bool GLRenderToTexture::CanDrawIntoTextures() {
+  Probe();
+  return framebuffer_ != 0;
+}
+
 void GLRenderToTexture::CreateTarget(KRTexture*& texture) {
+  const TDisplaySettings& picture = KEXGL::Current()->Display;
+  CreateTarget(texture, picture.Width, picture.Height, false);
+}
+
+void GLRenderToTexture::CreateTarget(KRTexture*& texture, int32_t width, int32_t height, bool smooth, bool quiet) {
   delete texture;
   texture = nullptr;
-  RenderingContext current;
-  KEXGL::Current()->GetCurrentSettings(current);
   auto* target = new KRTexture(this);
   target->SetCompression(0);
-  target->CreateEmpty(GLTextureEngine::NextPowerOfTwo(current.Settings.Width),
-                      GLTextureEngine::NextPowerOfTwo(current.Settings.Height), 0);
+  target->CreateTarget(width, height, quiet);
   target->SetWrap(true, true);
-  target->SetFilter(0);
+  target->SetFilter(smooth ? 1 : 0);
   texture = target;
 }
 
 void GLRenderToTexture::CopyFrame(KRTexture* texture) {
   if (texture == nullptr) return;
-  GLTextureEngine* engine = KEXGL::Current()->TextureEngine;
-  engine->SelectUnit(0);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture->Name);
-  // The bind above bypasses the cache, so unit 0's cached texture no longer holds.
-  engine->Bound[0] = nullptr;
+  BindOnUnitZero(texture->Name);
   // Only the picture is copied; the bars around it and the texels beyond it stay as they are.
   const TDisplaySettings& picture = KEXGL::Current()->Display;
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.Left, picture.Top, std::min(texture->Width, picture.Width),
-                      std::min(texture->Height, picture.Height));
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.Left, picture.Top, std::min(texture->ContentWidth, picture.Width),
+                      std::min(texture->ContentHeight, picture.Height));
+}
+
+void GLRenderToTexture::CopyFrameScaled(KRTexture* texture) {
+  if (texture == nullptr) return;
+  const TDisplaySettings& picture = KEXGL::Current()->Display;
+  const bool sameSize = texture->ContentWidth == picture.Width && texture->ContentHeight == picture.Height;
+  if (sameSize || !CanDrawIntoTextures()) return CopyFrame(texture);
+  bindFramebuffer_(GL_DRAW_FRAMEBUFFER_EXT, framebuffer_);
+  framebufferTexture_(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture->Name, 0);
+  blitFramebuffer_(picture.Left, picture.Top, picture.Left + picture.Width, picture.Top + picture.Height, 0, 0,
+                   texture->ContentWidth, texture->ContentHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  bindFramebuffer_(GL_DRAW_FRAMEBUFFER_EXT, 0);
+}
+
+void GLRenderToTexture::BeginDrawing(KRTexture* texture) {
+  if (texture == nullptr || !CanDrawIntoTextures()) return;
+  bindFramebuffer_(GL_FRAMEBUFFER_EXT, framebuffer_);
+  framebufferTexture_(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture->Name, 0);
+  glViewport(0, 0, texture->ContentWidth, texture->ContentHeight);
+  // Transparent black, whatever the frame's clear colour is.
+  GLfloat clearColour[4] = {0, 0, 0, 0};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+}
+
+void GLRenderToTexture::EndDrawing() {
+  if (!CanDrawIntoTextures()) return;
+  bindFramebuffer_(GL_FRAMEBUFFER_EXT, 0);
+  const TDisplaySettings& picture = KEXGL::Current()->Display;
+  glViewport(picture.Left, picture.Top, picture.Width, picture.Height);
+}
+
+float GLRenderToTexture::ContentScaleX(const KRTexture& texture) {
+  return texture.Width > 0 ? static_cast<float>(texture.ContentWidth) / static_cast<float>(texture.Width) : 1.0f;
+}
+
+float GLRenderToTexture::ContentScaleY(const KRTexture& texture) {
+  return texture.Height > 0 ? static_cast<float>(texture.ContentHeight) / static_cast<float>(texture.Height) : 1.0f;
 }

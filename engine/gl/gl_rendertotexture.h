@@ -1,5 +1,13 @@
 #pragma once
-// Copies the frame buffer into a texture as large as the next powers of two of the viewport.
+// Frame copies and drawing into textures. A target holds a picture of its content size (the picture's,
+// or a reduced one) in the lower-left corner of a texture of the next powers of two. Where the driver
+// has framebuffer objects, frames are copied at a reduced size and drawing can go straight into a
+// target.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdint>
+
 #include "engine/core/kex_object.h"
 
 class KRTexture;
@@ -7,9 +15,36 @@ class KRTexture;
 class GLRenderToTexture : public KEXObject {
  public:
   explicit GLRenderToTexture(KEXObject* parent);
+  ~GLRenderToTexture() override;
 
-  // Replaces the texture the reference holds (if any) by a new empty RGBA target.
+  // Replaces the texture the reference holds (if any) by a new empty RGBA target as large as the picture.
   void CreateTarget(KRTexture*& texture);
-  // Copies the lower-left part of the frame of the texture's size into it.
+  // ... of the given content size, sampled linearly when smooth, else at the nearest texel; a quiet
+  // target is not announced in the log.
+  void CreateTarget(KRTexture*& texture, int32_t width, int32_t height, bool smooth, bool quiet = false);
+  // Copies the lower-left part of the picture of the target's content size into it.
   void CopyFrame(KRTexture* texture);
+  // Copies the whole picture into the target, scaled to its content size where framebuffer objects
+  // allow it (else as CopyFrame).
+  void CopyFrameScaled(KRTexture* texture);
+  // Whether drawing can go into targets (framebuffer objects).
+  bool CanDrawIntoTextures();
+  // Clears the target to transparent black; draws go into its content until EndDrawing. The viewport
+  // covers the content, so the 2D system's virtual screen maps onto it as onto the picture.
+  void BeginDrawing(KRTexture* texture);
+  void EndDrawing();
+  // The content's share of the texture, for texture coordinates.
+  static float ContentScaleX(const KRTexture& texture);
+  static float ContentScaleY(const KRTexture& texture);
+
+ private:
+  void Probe();
+  bool probed_ = false;
+  GLuint framebuffer_ = 0;
+  PFNGLGENFRAMEBUFFERSEXTPROC genFramebuffers_ = nullptr;
+  PFNGLDELETEFRAMEBUFFERSEXTPROC deleteFramebuffers_ = nullptr;
+  PFNGLBINDFRAMEBUFFEREXTPROC bindFramebuffer_ = nullptr;
+  PFNGLFRAMEBUFFERTEXTURE2DEXTPROC framebufferTexture_ = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC checkFramebuffer_ = nullptr;
+  PFNGLBLITFRAMEBUFFEREXTPROC blitFramebuffer_ = nullptr;
 };

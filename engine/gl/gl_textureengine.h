@@ -43,6 +43,8 @@ class GLTextureEngine : public KEXObject {
   void UploadBitmap(const TBitmap24& bitmap, KRTexture* texture);
   void UploadImageBitmap(const KRImage& image, KRTexture* texture);
   void UploadImageData(const KRImage& image, KRTexture* texture);
+  // One black RGBA level of the texture's size, without mipmaps, for frame copies and drawing into.
+  void CreateTarget(KRTexture* texture);
   void UploadData(const uint8_t* bytes, KRTexture* texture, int32_t format, int32_t height, int32_t width);
 
   void SetWrap(KRTexture* texture, bool clampS, bool clampT);

@@ -69,9 +69,27 @@ void KRTexture::CreateEmpty(int32_t width, int32_t height, uint8_t fill) {
       KEXConvert::IntToText(height));
   Width = width;
   Height = height;
+  ContentWidth = width;
+  ContentHeight = height;
   KRImage image(this);
   image.CreateBlankData(width, height, fill, kFormatRGBA);
   if (GLTextureEngine* engine = Engine()) engine->UploadImageData(image, this);
+  BoundName = Name;
+  Unloaded = false;
+}
+
+void KRTexture::CreateTarget(int32_t contentWidth, int32_t contentHeight, bool quiet) {
+  Unload();
+  Width = GLTextureEngine::NextPowerOfTwo(contentWidth);
+  Height = GLTextureEngine::NextPowerOfTwo(contentHeight);
+  if (!quiet) {
+    Log("Creating Empty RGBA Texture with Dimensions " + KEXConvert::IntToText(Width) + "*" +
+        KEXConvert::IntToText(Height));
+  }
+  ContentWidth = contentWidth;
+  ContentHeight = contentHeight;
+  Format = kFormatRGBA;
+  if (GLTextureEngine* engine = Engine()) engine->CreateTarget(this);
   BoundName = Name;
   Unloaded = false;
 }

@@ -21,6 +21,10 @@ class KRTexture : public KEXResource {
   void Unload() override;
   // An RGBA texture of the given size with every byte set to fill.
   void CreateEmpty(int32_t width, int32_t height, uint8_t fill);
+  // A black RGBA texture of one level, as large as the next powers of two of the content size, to copy
+  // and draw pictures into; its lower-left corner of the content size holds the picture. Announced in
+  // the log as an empty texture unless quiet.
+  void CreateTarget(int32_t contentWidth, int32_t contentHeight, bool quiet = false);
 
   // Source 1 binds one of the texture engine's shared textures (chosen by texGen) instead of this one.
   void SetSource(int32_t texGen, int32_t source);
@@ -32,6 +36,8 @@ class KRTexture : public KEXResource {
   GLuint BoundName = 0;
   int32_t Width = 0;
   int32_t Height = 0;
+  int32_t ContentWidth = 0;
+  int32_t ContentHeight = 0;
   int32_t Format = 0;
   int32_t Compression = -1;
   int32_t TexGen = 0;

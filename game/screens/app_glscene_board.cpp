@@ -7,6 +7,7 @@
 #include "engine/core/kex_timer.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
+#include "engine/gl/gl_rendertotexture.h"
 #include "engine/gl/gl_textureengine.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D.h"
@@ -54,6 +55,7 @@ KAGLSBoard::KAGLSBoard(KAGLScene* scene) : KEXObject(scene, "GL Board"), Scene(s
 
 KAGLSBoard::~KAGLSBoard() {
   BackgroundSprites.clear();
+  delete BackgroundLayer;
   for (const TTextureSlot& slot : kTextures) {
     delete (this->*slot.Field);
     this->*slot.Field = nullptr;
@@ -72,6 +74,14 @@ void KAGLSBoard::LoadResources() {
     this->*kTextures[i].Field = new KRTexture(kTextures[i].Name, this);
   }
   BuildBackground();
+  CreateBackgroundLayer();
+}
+
+void KAGLSBoard::CreateBackgroundLayer() {
+  GLRenderToTexture& targets = *Scene->RenderToTexture;
+  if (!targets.CanDrawIntoTextures()) return;
+  const vec2 size = Scene->EffectSize();
+  targets.CreateTarget(BackgroundLayer, static_cast<int32_t>(size.x), static_cast<int32_t>(size.y), true, true);
 }
 
 KRTexture* KAGLSBoard::TextureNamed(std::string_view name) const {
@@ -127,13 +137,44 @@ void KAGLSBoard::MoveSprite(KAGLSBMonkey& sprite, float frameTime) const {
   if (sprite.Y > 580.0f) sprite.Y = -100.0f;
 }
 
+// The sprites are added to the frame, which is then darkened. Where there is a background layer they add
+// up there, at most 640 x 480 pixels, and one pass adds them to the frame and darkens it.
 void KAGLSBoard::DrawBackground() {
   KEXGL* glMain = kexgl();
   const float flowerTime = app()->Game->FlowerTime;
+  const float darkness = flowerTime > 0.0f ? 0.25f : 0.13f;
+  if (BackgroundLayer == nullptr) {
+    DrawBackgroundSprites(flowerTime);
+    glMain->System2D->DrawQuad(kBlendModulate, kWhite, 0, 0, 640, 480, darkness);
+    return;
+  }
+  GLRenderToTexture& targets = *Scene->RenderToTexture;
+  targets.BeginDrawing(BackgroundLayer);
+  // The layer keeps no alpha, so that the frame's alpha is darkened as it always was.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  DrawBackgroundSprites(flowerTime);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  targets.EndDrawing();
   GLMaterialEngine* materials = glMain->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
-  materials->SetBlend(1, kWhite, 1.0f);
+  materials->SetBlend(kBlendAdditive, kWhite, 1.0f);
+  materials->AddTexture(BackgroundLayer);
+  materials->Apply();
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  // frame = (frame + layer) x darkness; where the driver has no blend colour, added and then darkened.
+  const bool darkened = glMain->SetTintBlend({darkness, darkness, darkness});
+  if (!darkened) glBlendFunc(GL_ONE, GL_ONE);
+  KAGLScene::DrawTextureOverScreen(*BackgroundLayer);
+  if (!darkened) glMain->System2D->DrawQuad(kBlendModulate, kWhite, 0, 0, 640, 480, darkness);
+}
+
+void KAGLSBoard::DrawBackgroundSprites(float flowerTime) {
+  KEXGL* glMain = kexgl();
+  GLMaterialEngine* materials = glMain->MaterialEngine;
+  materials->Reset();
+  materials->SetUnlit();
+  materials->SetBlend(kBlendAdditive, kWhite, 1.0f);
   materials->Apply();
   GLTextureEngine* textures = glMain->TextureEngine;
   if (flowerTime > 0.0f) textures->BindSingle(Flower);
@@ -153,7 +194,6 @@ void KAGLSBoard::DrawBackground() {
     GL_2DSystem::DrawCentredUnitQuad(true);
     glPopMatrix();
   }
-  glMain->System2D->DrawQuad(6, kWhite, 0, 0, 640, 480, flowerTime > 0.0f ? 0.25f : 0.13f);
 }
 
 void KAGLSBoard::DrawEntities() {

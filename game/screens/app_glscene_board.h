@@ -28,11 +28,15 @@ class KAGLSBoard : public KEXObject {
   ~KAGLSBoard() override;
 
   void LoadResources();
+  // The target the background sprites are drawn into at the effects' size, where frames can be drawn
+  // into textures (made again when the picture's size changes).
+  void CreateBackgroundLayer();
   // Rotation added to every background sprite in the next background draw.
   void SetBackgroundSpin(float value);
   void Render();
   void BuildBackground();
   void DrawBackground();
+  void DrawBackgroundSprites(float flowerTime);
   // Moves one sprite by a frame and wraps it around the screen edges.
   void MoveSprite(KAGLSBMonkey& sprite, float frameTime) const;
   void DrawEntities();
@@ -64,6 +68,7 @@ class KAGLSBoard : public KEXObject {
   KRTexture* Flower = nullptr;
   KRTexture* FlowerPower = nullptr;
   std::vector<KAGLSBMonkey> BackgroundSprites;
+  KRTexture* BackgroundLayer = nullptr;
 
  private:
   struct TTextureSlot {

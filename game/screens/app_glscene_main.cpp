@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/app_ini.h"
 #include "app/app_main.h"
 #include "engine/core/kex_main.h"
@@ -100,12 +103,13 @@ void KAGLScene::Initialize() {
 
 void KAGLScene::FollowPictureSize() {
   const TDisplaySettings& picture = kexgl()->Display;
-  if (SceneTexture != nullptr && SceneTexture->Width == GLTextureEngine::NextPowerOfTwo(picture.Width) &&
-      SceneTexture->Height == GLTextureEngine::NextPowerOfTwo(picture.Height)) {
+  if (SceneTexture != nullptr && SceneTexture->ContentWidth == picture.Width &&
+      SceneTexture->ContentHeight == picture.Height) {
     return;
   }
   RenderToTexture->CreateTarget(SceneTexture);
   Blur->LoadResources();
+  Board->CreateBackgroundLayer();
 }
 
 void KAGLScene::Render() {
@@ -150,8 +154,7 @@ void KAGLScene::Render() {
     if (!game->Notice.empty()) DrawNotice(game->Notice);
   }
   Flash->Render();
-  DrawTint();
-  Blur->Render();
+  if (!Blur->Render(app()->Ini->Color)) DrawTint();
   Glow->Render();
   system2D.End2D();
 }
@@ -185,6 +188,30 @@ vec2 KAGLScene::ScreenTexCoordScale() const {
   const TDisplaySettings& display = kexgl()->Display;
   return {static_cast<float>(display.Width) / static_cast<float>(SceneTexture->Width),
           static_cast<float>(display.Height) / static_cast<float>(SceneTexture->Height)};
+}
+
+vec2 KAGLScene::EffectSize() const {
+  constexpr float kLargestWidth = 640.0f, kLargestHeight = 480.0f;
+  const TDisplaySettings& picture = kexgl()->Display;
+  const float width = static_cast<float>(std::max(picture.Width, 1));
+  const float height = static_cast<float>(std::max(picture.Height, 1));
+  const float scale = std::min({1.0f, kLargestWidth / width, kLargestHeight / height});
+  return {std::max(1.0f, std::round(width * scale)), std::max(1.0f, std::round(height * scale))};
+}
+
+void KAGLScene::DrawTextureOverScreen(const KRTexture& texture) {
+  const float su = GLRenderToTexture::ContentScaleX(texture);
+  const float sv = GLRenderToTexture::ContentScaleY(texture);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(0, 480);
+  glTexCoord2f(su, 0);
+  glVertex2f(640, 480);
+  glTexCoord2f(su, sv);
+  glVertex2f(640, 0);
+  glTexCoord2f(0, sv);
+  glVertex2f(0, 0);
+  glEnd();
 }
 
 void KAGLScene::DrawScreenQuad() {

@@ -42,6 +42,12 @@ class KAGLScene : public GLScene, public KAGameView {
   // Copies the current frame into the scene texture.
   void CaptureFrame();
   vec2 ScreenTexCoordScale() const;
+  // The size of the pictures the effects keep (the blur's ghosts, the background layer): the picture's,
+  // reduced to fit 640 x 480.
+  vec2 EffectSize() const;
+  // One quad over the 640 x 480 virtual screen showing a target's content upright, with whatever
+  // material is current.
+  static void DrawTextureOverScreen(const KRTexture& texture);
   // One quad over the 640 x 480 virtual screen: unit 0 shows the copied frame upright,
   // unit 1 spans a second texture once over the screen.
   void DrawScreenQuad();

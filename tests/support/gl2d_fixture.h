@@ -106,24 +106,27 @@ inline bool ReadPNG(const std::string& path, Picture& picture) {
   return true;
 }
 
-// How far two pictures of one size differ: the largest difference of a colour channel (alpha aside)
-// and the share of pixels with any difference.
+// How far two pictures of one size differ: the largest difference of a colour channel (alpha aside),
+// the share of pixels with any difference and the share of those differing by more than two levels.
 struct PictureDifference {
   int Largest = 0;
   double DifferingShare = 0.0;
+  double ClearlyDifferingShare = 0.0;
 };
 
 inline PictureDifference Compare(const Picture& a, const Picture& b) {
   PictureDifference difference;
-  size_t differing = 0;
+  size_t differing = 0, clearly = 0;
   for (size_t i = 0; i + 3 < a.Pixels.size() && i + 3 < b.Pixels.size(); i += 4) {
     int largest = 0;
     for (size_t c = 0; c < 3; ++c) largest = std::max(largest, std::abs(a.Pixels[i + c] - b.Pixels[i + c]));
     difference.Largest = std::max(difference.Largest, largest);
     differing += largest > 0 ? 1 : 0;
+    clearly += largest > 2 ? 1 : 0;
   }
-  const size_t pixels = a.Pixels.size() / 4;
-  difference.DifferingShare = pixels > 0 ? static_cast<double>(differing) / static_cast<double>(pixels) : 0.0;
+  const double pixels = static_cast<double>(std::max<size_t>(a.Pixels.size() / 4, 1));
+  difference.DifferingShare = static_cast<double>(differing) / pixels;
+  difference.ClearlyDifferingShare = static_cast<double>(clearly) / pixels;
   return difference;
 }
 

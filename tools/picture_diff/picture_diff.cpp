@@ -1,7 +1,8 @@
 // Compares pictures of the same size: for each pair of PNG files (or each file of the same name in two
 // folders) it prints the largest difference of a colour channel and the share of pixels that differ.
-//   karom_picture_diff BEFORE.png AFTER.png
+//   karom_picture_diff BEFORE.png AFTER.png [DIFFERENCE.png]
 //   karom_picture_diff BEFORE_FOLDER AFTER_FOLDER
+// DIFFERENCE.png shows each pixel's largest channel difference, eight times brighter.
 #include <png.h>
 
 #include <algorithm>
@@ -36,8 +37,24 @@ bool Read(const fs::path& path, TPicture& picture) {
   return true;
 }
 
+void WriteDifference(const TPicture& a, const TPicture& b, const fs::path& path) {
+  std::vector<unsigned char> grey(a.Rgba.size() / 4);
+  for (size_t i = 0; i < grey.size(); ++i) {
+    int pixel = 0;
+    for (size_t c = 0; c < 3; ++c) pixel = std::max(pixel, std::abs(a.Rgba[i * 4 + c] - b.Rgba[i * 4 + c]));
+    grey[i] = static_cast<unsigned char>(std::min(255, pixel * 8));
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(a.Width);
+  image.height = static_cast<png_uint_32>(a.Height);
+  image.format = PNG_FORMAT_GRAY;
+  png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr);
+}
+
 // Prints one line for the pair; false when they cannot be compared.
-bool Report(const fs::path& before, const fs::path& after, const std::string& label) {
+bool Report(const fs::path& before, const fs::path& after, const std::string& label,
+            const fs::path& differencePath = {}) {
   TPicture a, b;
   if (!Read(before, a) || !Read(after, b)) {
     std::printf("%-24s cannot be read\n", label.c_str());
@@ -48,27 +65,35 @@ bool Report(const fs::path& before, const fs::path& after, const std::string& la
     return false;
   }
   int largest = 0;
-  size_t differing = 0;
+  size_t differing = 0, beyondTwo = 0, at = 0;
   for (size_t i = 0; i < a.Rgba.size(); i += 4) {
     int pixel = 0;
     for (size_t c = 0; c < 3; ++c) pixel = std::max(pixel, std::abs(a.Rgba[i + c] - b.Rgba[i + c]));
+    if (pixel > largest) at = i / 4;
     largest = std::max(largest, pixel);
     differing += pixel > 0 ? 1 : 0;
+    beyondTwo += pixel > 2 ? 1 : 0;
   }
+  if (!differencePath.empty()) WriteDifference(a, b, differencePath);
   const double share = 100.0 * static_cast<double>(differing) / static_cast<double>(a.Rgba.size() / 4);
-  std::printf("%-24s largest channel difference %3d, %7.3f %% of the pixels differ\n", label.c_str(), largest, share);
+  const double shareBeyondTwo = 100.0 * static_cast<double>(beyondTwo) / static_cast<double>(a.Rgba.size() / 4);
+  std::printf("%-24s largest channel difference %3d (at %d, %d), %7.3f %% of the pixels differ, %7.3f %% by more than 2\n",
+              label.c_str(), largest, static_cast<int>(at % static_cast<size_t>(a.Width)),
+              static_cast<int>(at / static_cast<size_t>(a.Width)), share, shareBeyondTwo);
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s BEFORE AFTER (two PNG files or two folders of them)\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s BEFORE AFTER [DIFFERENCE] (two PNG files or two folders of them)\n", argv[0]);
     return 2;
   }
   const fs::path before = argv[1], after = argv[2];
-  if (!fs::is_directory(before)) return Report(before, after, after.filename().string()) ? 0 : 1;
+  if (!fs::is_directory(before)) {
+    return Report(before, after, after.filename().string(), argc == 4 ? fs::path(argv[3]) : fs::path()) ? 0 : 1;
+  }
   std::vector<fs::path> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(before)) {
     if (entry.path().extension() == ".png" && fs::exists(after / entry.path().filename())) {

@@ -449,7 +449,7 @@ TEST_F(SceneTest, BlurDrawsRecentFramesAdditively) {
   Surface().Clear(0.5f, 0.5f, 0.5f);
   blur.SetStrength(1.0f);
   Engine().Timer->SetFrameTime(0.05f);
-  blur.Render();
+  blur.Render({1, 1, 1});
   System2D().End2D();
   // The first capture fills slot 0, the newest ghost (opacity 0.12); the five older slots are
   // still empty (black, transparent) and add nothing.
@@ -467,7 +467,7 @@ TEST_F(SceneTest, BlurGhostsZoomOutByTheirMarginsAndSlowMotionKeepsThemAtOneUnit
   for (int32_t slot = 0; slot < KAGLSBlur::kSlots; ++slot) {
     Surface().Clear();
     System2D().DrawQuad(2, {1, 1, 1}, 0, 0, 100, 480, 1);
-    blur.Render();  // strength 0, no slow motion: captures only
+    blur.Render({1, 1, 1});  // strength 0, no slow motion: captures only
   }
   ASSERT_EQ(blur.HighestSlot, KAGLSBlur::kSlots - 1);
   struct Case {
@@ -492,7 +492,7 @@ TEST_F(SceneTest, BlurGhostsZoomOutByTheirMarginsAndSlowMotionKeepsThemAtOneUnit
     Game().SlowMotionTime = c.SlowMotionTime;
     blur.Strength = 1.0f;
     Surface().Clear();
-    blur.DrawGhosts(0.25f);
+    blur.DrawGhosts(0.25f, {1, 1, 1});
     EXPECT_NEAR(Surface().At(c.X, 240).g, c.Opacity * 255.0f, 3.0f);
     const float strength = c.SlowMotionTime > 0.0f ? std::min(c.SlowMotionTime, 1.1f) : 1.0f;
     EXPECT_FLOAT_EQ(blur.Strength, strength - 0.25f) << "the strength decays by the frame time";
@@ -584,7 +584,7 @@ TEST_F(BlurOffTest, DrawsNothingWithMotionBlurOff) {
   Game().SlowMotionTime = 2.0f;
   System2D().Begin2D();
   Surface().Clear(0.5f, 0.5f, 0.5f);
-  blur.Render();
+  EXPECT_FALSE(blur.Render({1, 0, 1})) << "the tint is left to the scene";
   System2D().End2D();
   EXPECT_NEAR(Surface().At(320, 240).g, 128, 2);
   EXPECT_EQ(blur.CurrentSlot, -1);

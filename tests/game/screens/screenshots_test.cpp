@@ -140,22 +140,27 @@ class ScreenshotTest : public karom_test::SceneTest {
     ExpectLikeReference(name, shot);
     return shot;
   }
-  // The renderer draws each screen as it did before it batched its draws and merged its passes: the
-  // pictures in tests/fixtures/screens/ were drawn by that renderer. Rounding may differ a little
-  // where passes were merged.
+  // The renderer draws each screen as it did before it put the blur's ghosts together and drew the
+  // background into a layer of its own: the pictures in tests/fixtures/screens/ were drawn by that
+  // renderer. The ghosts now add up in one picture before they reach the frame, which rounds a level
+  // or two differently over much of the frame, and a ghost's texels are picked in a frame buffer of its
+  // own, where a point exactly between two texels may pick the other one: a few hundred pixels along
+  // the edges of the ghosts of sharp texts.
   static void ExpectLikeReference(const std::string& name, const Picture& shot) {
     Picture reference;
     if (!karom_test::ReadPNG(std::string(KAROM_FIXTURES) + "/screens/" + name + ".png", reference)) return;
     ASSERT_EQ(reference.Width, shot.Width);
     ASSERT_EQ(reference.Height, shot.Height);
     const karom_test::PictureDifference difference = karom_test::Compare(reference, shot);
-    std::printf("picture %s against its reference: largest channel difference %d, %.3f %% of the pixels differ\n",
-                name.c_str(), difference.Largest, 100.0 * difference.DifferingShare);
+    std::printf("picture %s against its reference: largest channel difference %d; %.3f %% of the pixels differ, "
+                "%.3f %% by more than two levels\n",
+                name.c_str(), difference.Largest, 100.0 * difference.DifferingShare,
+                100.0 * difference.ClearlyDifferingShare);
     EXPECT_LE(difference.Largest, kMostChannelDifference) << name;
-    EXPECT_LE(difference.DifferingShare, kMostDifferingShare) << name;
+    EXPECT_LE(difference.ClearlyDifferingShare, kMostClearlyDifferingShare) << name;
   }
-  static constexpr int kMostChannelDifference = 8;
-  static constexpr double kMostDifferingShare = 0.5;
+  static constexpr int kMostChannelDifference = 32;
+  static constexpr double kMostClearlyDifferingShare = 0.02;
   Picture ShowState(int32_t state, const std::string& name) {
     Game().State = state;
     RenderScene();
