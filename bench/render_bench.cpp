@@ -12,7 +12,8 @@
 //  - the peak resident memory of the game (before the replay makes its own frame copies);
 // and at the end a table of the three sizes. "render_bench WxH" measures one size only.
 // KAROM_LAUNCH_NS (wall-clock nanoseconds, set by scripts/bench.sh right before the launch) marks the
-// launch; without it start-up is timed from the entry of main. KAROM_BENCH_TRACE=N prints the call stacks
+// launch; without it start-up is timed from the entry of main. KAROM_BENCH_QUICK=1 measures briefly.
+// KAROM_BENCH_TRACE=N prints the call stacks
 // of the first N allocations in steady play.
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -73,10 +74,12 @@ using Clock = std::chrono::steady_clock;
 int windowWidth = 640;
 int windowHeight = 480;
 constexpr float kFixedFrame = 0.01f;
-constexpr int kRounds = 3;
+// KAROM_BENCH_QUICK=1: one round of three slices, no steady play, for a quick look while working.
+const bool kQuick = std::getenv("KAROM_BENCH_QUICK") != nullptr;
+const int kRounds = kQuick ? 1 : 3;
 // The three kinds of frame take turns in short slices, so that a change in the load of a shared
 // machine hits all three alike.
-constexpr int kSlicesPerRound = 8;
+const int kSlicesPerRound = kQuick ? 3 : 8;
 constexpr double kSliceSeconds = 0.5;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
@@ -522,23 +525,37 @@ class DirectReplay {
 };
 
 // Frames and seconds of one kind of frame.
+// Frames, seconds and the processor time of all the program's threads (the GL driver draws on threads
+// of its own): the processor time per frame changes less than the rate when other programs share the
+// machine.
 struct TRate {
   int Frames = 0;
   double Seconds = 0.0;
+  double CpuSeconds = 0.0;
   double PerSecond() const { return Seconds > 0.0 ? Frames / Seconds : 0.0; }
+  double CpuMsPerFrame() const { return Frames > 0 ? 1000.0 * CpuSeconds / Frames : 0.0; }
 };
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
 
 // Runs one kind of frame for a slice of time and adds it to its tally.
 template <class F>
 void RunSlice(TRate& rate, F&& frame) {
   glFinish();
   const Clock::time_point start = Clock::now();
+  const double cpuStart = ProcessCpuSeconds();
   do {
     frame();
     ++rate.Frames;
   } while (Seconds(start) < kSliceSeconds);
   glFinish();
   rate.Seconds += Seconds(start);
+  rate.CpuSeconds += ProcessCpuSeconds() - cpuStart;
 }
 
 double Median(std::vector<double> values) {
@@ -608,7 +625,7 @@ void MeasureSize(const std::filesystem::path& shipped, const Clock::time_point e
     if (application->Scene == nullptr) {
       std::printf("render bench: the game draws no scene here; nothing more measured\n");
     } else {
-      if (windowWidth == 640 && windowHeight == 480) {
+      if (windowWidth == 640 && windowHeight == 480 && !kQuick) {
         const TSteadyPlay play = MeasureSteadyPlay(*application, 2.0, 10.0);
         std::printf("steady play (computer against computer, %d frames), allocations per frame: %.2f by the "
                     "game and engine, of which %.2f are objects the game creates and %.2f others; %.2f inside "
@@ -629,7 +646,7 @@ void MeasureSize(const std::filesystem::path& shipped, const Clock::time_point e
       std::printf("busiest play frame, vertical sync off: %d entities, %d emitters, %d sparks and shards\n",
                   application->Game->LastEntity() + 1, application->Game->LastParticle() + 1,
                   karom_test::SparkCount(*application->Game));
-      std::vector<double> clearSwap, direct, game;
+      std::vector<double> clearSwap, direct, game, directCpu, gameCpu;
       for (int round = 0; round < kRounds; ++round) {
         TRate clearSwapRate, directRate, gameRate;
         for (int slice = 0; slice < kSlicesPerRound; ++slice) {
@@ -640,16 +657,22 @@ void MeasureSize(const std::filesystem::path& shipped, const Clock::time_point e
         clearSwap.push_back(clearSwapRate.PerSecond());
         direct.push_back(directRate.PerSecond());
         game.push_back(gameRate.PerSecond());
-        std::printf("  round %d: clear+swap %7.1f fps   direct GL %7.1f fps   game %7.1f fps\n", round + 1,
-                    clearSwap.back(), direct.back(), game.back());
+        directCpu.push_back(directRate.CpuMsPerFrame());
+        gameCpu.push_back(gameRate.CpuMsPerFrame());
+        std::printf("  round %d: clear+swap %7.1f fps   direct GL %7.1f fps (%5.1f ms of processor time)   game %7.1f fps "
+                    "(%5.1f ms)\n",
+                    round + 1, clearSwap.back(), direct.back(), directCpu.back(), game.back(), gameCpu.back());
       }
       const double directFps = Median(direct);
       const double gameFps = Median(game);
-      std::printf("median: clear+swap %.1f fps, direct GL %.1f fps, game %.1f fps = %.2f x direct GL\n",
-                  Median(clearSwap), directFps, gameFps, gameFps / directFps);
+      std::printf("median: clear+swap %.1f fps, direct GL %.1f fps, game %.1f fps = %.2f x direct GL; processor time "
+                  "per frame %.1f ms and %.1f ms = %.2f x less\n",
+                  Median(clearSwap), directFps, gameFps, gameFps / directFps, Median(directCpu), Median(gameCpu),
+                  Median(directCpu) / Median(gameCpu));
       std::printf("peak resident memory of the game: %.1f MiB\n", peakMiB);
-      std::printf("result %dx%d %dx%d %.1f %.1f %.1f %.1f %.1f\n", windowWidth, windowHeight, display.Picture.Width,
-                  display.Picture.Height, directFps, gameFps, menuFps, peakMiB, startUpSeconds * 1000.0);
+      std::printf("result %dx%d %dx%d %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", windowWidth, windowHeight,
+                  display.Picture.Width, display.Picture.Height, directFps, gameFps, menuFps, peakMiB,
+                  startUpSeconds * 1000.0, Median(directCpu), Median(gameCpu));
     }
     delete application;
     delete engine;
@@ -679,17 +702,18 @@ void MeasureAllSizes(const std::filesystem::path& self) {
     }
     if (pclose(child) != 0) std::printf("render bench: the run at %s failed\n", size);
   }
-  std::printf("\n%-10s %-10s %11s %11s %8s %10s %10s %9s\n", "window", "picture", "direct fps", "game fps",
-              "game/dir", "menu fps", "peak MiB", "start ms");
+  std::printf("\n%-10s %-10s %10s %9s %8s %13s %9s %9s %9s %9s\n", "window", "picture", "direct fps", "game fps",
+              "game/dir", "cpu ms d/g", "cpu d/g", "menu fps", "peak MiB", "start ms");
   for (const std::string& result : results) {
     char window[32] = {}, picture[32] = {};
-    double direct = 0, game = 0, menu = 0, peak = 0, start = 0;
-    if (std::sscanf(result.c_str(), "%31s %31s %lf %lf %lf %lf %lf", window, picture, &direct, &game, &menu, &peak,
-                    &start) != 7) {
+    double direct = 0, game = 0, menu = 0, peak = 0, start = 0, directCpu = 0, gameCpu = 0;
+    if (std::sscanf(result.c_str(), "%31s %31s %lf %lf %lf %lf %lf %lf %lf", window, picture, &direct, &game, &menu,
+                    &peak, &start, &directCpu, &gameCpu) != 9) {
       continue;
     }
-    std::printf("%-10s %-10s %11.1f %11.1f %7.2fx %10.1f %10.1f %9.0f\n", window, picture, direct, game,
-                direct > 0 ? game / direct : 0.0, menu, peak, start);
+    std::printf("%-10s %-10s %10.1f %9.1f %7.2fx %6.1f/%6.1f %8.2fx %9.1f %9.1f %9.0f\n", window, picture, direct, game,
+                direct > 0 ? game / direct : 0.0, directCpu, gameCpu, gameCpu > 0 ? directCpu / gameCpu : 0.0, menu,
+                peak, start);
   }
 }
 

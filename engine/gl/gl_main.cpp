@@ -400,17 +400,32 @@ void KEXGL::SetBlendMode(int32_t mode, const vec3& color, float alpha) {
   }
 }
 
-bool KEXGL::SetTintBlend(const vec3& color) {
-  if (!blendColorProbed_) {
-    blendColorProbed_ = true;
-    if (ExtensionSupported("GL_EXT_blend_color")) {
-      blendColor_ = reinterpret_cast<PFNGLBLENDCOLORPROC>(platform::GLProcAddress("glBlendColor"));
-    }
+void KEXGL::ProbeBlending() {
+  if (blendingProbed_) return;
+  blendingProbed_ = true;
+  if (ExtensionSupported("GL_EXT_blend_color")) {
+    blendColor_ = reinterpret_cast<PFNGLBLENDCOLORPROC>(platform::GLProcAddress("glBlendColor"));
   }
+  if (ExtensionSupported("GL_EXT_blend_func_separate")) {
+    blendFuncSeparate_ = reinterpret_cast<PFNGLBLENDFUNCSEPARATEPROC>(platform::GLProcAddress("glBlendFuncSeparate"));
+  }
+}
+
+bool KEXGL::SetTintBlend(const vec3& color) {
+  ProbeBlending();
   if (blendColor_ == nullptr) return false;
   SetBlending(true);
   blendColor_(color.x, color.y, color.z, 1.0f);
   glBlendFunc(GL_CONSTANT_COLOR, GL_CONSTANT_COLOR);
+  return true;
+}
+
+bool KEXGL::SetSeparateBlend(GLenum sourceColor, GLenum destinationColor, GLenum sourceAlpha,
+                             GLenum destinationAlpha) {
+  ProbeBlending();
+  if (blendFuncSeparate_ == nullptr) return false;
+  SetBlending(true);
+  blendFuncSeparate_(sourceColor, destinationColor, sourceAlpha, destinationAlpha);
   return true;
 }
 

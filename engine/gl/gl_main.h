@@ -111,6 +111,9 @@ class KEXGL : public KEXObject {
   // Blending that multiplies both what is drawn and the frame under it by the colour, so that one pass
   // adds to the frame and tints it; false (and nothing set) where the driver has no blend colour.
   bool SetTintBlend(const vec3& color);
+  // Blending with factors of their own for the alpha channel; false (and nothing set) where the driver
+  // cannot.
+  bool SetSeparateBlend(GLenum sourceColor, GLenum destinationColor, GLenum sourceAlpha, GLenum destinationAlpha);
   bool CheckError();
   void ResetBindings();
   void Render();
@@ -146,8 +149,10 @@ class KEXGL : public KEXObject {
   void EnterDesktopFullScreen();
   [[noreturn]] void DisplaySettingsFailed();
   void SetLightModel();
+  void ProbeBlending();
   PFNGLBLENDCOLORPROC blendColor_ = nullptr;
-  bool blendColorProbed_ = false;
+  PFNGLBLENDFUNCSEPARATEPROC blendFuncSeparate_ = nullptr;
+  bool blendingProbed_ = false;
   void ReportError(const std::string& text);
 };
 

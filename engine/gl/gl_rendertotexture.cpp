@@ -36,6 +36,7 @@ GLRenderToTexture::~GLRenderToTexture() {
 void GLRenderToTexture::Probe() {
   if (probed_) return;
   probed_ = true;
+  nonPowerOfTwo_ = ExtensionSupported("GL_ARB_texture_non_power_of_two");
   if (!ExtensionSupported("GL_EXT_framebuffer_object") || !ExtensionSupported("GL_EXT_framebuffer_blit")) return;
   Fetch(genFramebuffers_, "glGenFramebuffersEXT");
   Fetch(deleteFramebuffers_, "glDeleteFramebuffersEXT");
@@ -66,7 +67,10 @@ void GLRenderToTexture::CreateTarget(KRTexture*& texture, int32_t width, int32_t
   texture = nullptr;
   auto* target = new KRTexture(this);
   target->SetCompression(0);
-  target->CreateTarget(width, height, quiet);
+  Probe();
+  // The announced targets keep the sizes the log has always named; the quiet ones take the content's
+  // own size where the driver allows it.
+  target->CreateTarget(width, height, quiet, quiet && nonPowerOfTwo_);
   target->SetWrap(true, true);
   target->SetFilter(smooth ? 1 : 0);
   texture = target;

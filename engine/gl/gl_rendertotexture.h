@@ -1,6 +1,7 @@
 #pragma once
 // Frame copies and drawing into textures. A target holds a picture of its content size (the picture's,
-// or a reduced one) in the lower-left corner of a texture of the next powers of two. Where the driver
+// or a reduced one) in the lower-left corner of a texture of the next powers of two, or of its own size
+// where the driver allows and the log need not name the size. Where the driver
 // has framebuffer objects, frames are copied at a reduced size and drawing can go straight into a
 // target.
 #include <GL/gl.h>
@@ -40,6 +41,7 @@ class GLRenderToTexture : public KEXObject {
  private:
   void Probe();
   bool probed_ = false;
+  bool nonPowerOfTwo_ = false;
   GLuint framebuffer_ = 0;
   PFNGLGENFRAMEBUFFERSEXTPROC genFramebuffers_ = nullptr;
   PFNGLDELETEFRAMEBUFFERSEXTPROC deleteFramebuffers_ = nullptr;

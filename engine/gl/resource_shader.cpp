@@ -87,6 +87,17 @@ void KRShader::Unload() {
   Unloaded = true;
 }
 
+bool KRShader::LoadFragmentProgram(const std::vector<std::string>& lines) {
+  Unload();
+  GLShaderEngine* engine = Engine();
+  if (engine == nullptr || !engine->FragmentSupported) return false;
+  Text = lines;
+  Kind = kFragmentProgram;
+  engine->UploadFragmentProgram(this);
+  Unloaded = false;
+  return ProgramName != 0;
+}
+
 std::string KRShader::JoinedText() const {
   std::string text;
   for (const std::string& line : Text) text += line + "\r\n";

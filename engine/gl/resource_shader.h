@@ -22,6 +22,9 @@ class KRShader : public KEXResource {
 
   void Load(const std::string& name) override;
   void Unload() override;
+  // A fragment program the engine carries in its code, uploaded without a word in the log; false when
+  // the driver has no fragment programs.
+  bool LoadFragmentProgram(const std::vector<std::string>& lines);
 
   // Environment parameters belong to the fragment-program target and are seen by every program.
   void SetParameter(int32_t index, const vec3& value);

@@ -78,10 +78,10 @@ void KRTexture::CreateEmpty(int32_t width, int32_t height, uint8_t fill) {
   Unloaded = false;
 }
 
-void KRTexture::CreateTarget(int32_t contentWidth, int32_t contentHeight, bool quiet) {
+void KRTexture::CreateTarget(int32_t contentWidth, int32_t contentHeight, bool quiet, bool exact) {
   Unload();
-  Width = GLTextureEngine::NextPowerOfTwo(contentWidth);
-  Height = GLTextureEngine::NextPowerOfTwo(contentHeight);
+  Width = exact ? contentWidth : GLTextureEngine::NextPowerOfTwo(contentWidth);
+  Height = exact ? contentHeight : GLTextureEngine::NextPowerOfTwo(contentHeight);
   if (!quiet) {
     Log("Creating Empty RGBA Texture with Dimensions " + KEXConvert::IntToText(Width) + "*" +
         KEXConvert::IntToText(Height));

@@ -21,10 +21,10 @@ class KRTexture : public KEXResource {
   void Unload() override;
   // An RGBA texture of the given size with every byte set to fill.
   void CreateEmpty(int32_t width, int32_t height, uint8_t fill);
-  // A black RGBA texture of one level, as large as the next powers of two of the content size, to copy
-  // and draw pictures into; its lower-left corner of the content size holds the picture. Announced in
-  // the log as an empty texture unless quiet.
-  void CreateTarget(int32_t contentWidth, int32_t contentHeight, bool quiet = false);
+  // A black RGBA texture of one level, as large as the next powers of two of the content size (or as
+  // the content, when exact), to copy and draw pictures into; its lower-left corner of the content
+  // size holds the picture. Announced in the log as an empty texture unless quiet.
+  void CreateTarget(int32_t contentWidth, int32_t contentHeight, bool quiet = false, bool exact = false);
 
   // Source 1 binds one of the texture engine's shared textures (chosen by texGen) instead of this one.
   void SetSource(int32_t texGen, int32_t source);

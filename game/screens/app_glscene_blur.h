@@ -10,6 +10,7 @@
 #include "engine/core/kex_object.h"
 
 class KRTexture;
+class KRShader;
 class KAGLScene;
 
 class KAGLSBlur : public KEXObject {
@@ -46,7 +47,10 @@ class KAGLSBlur : public KEXObject {
   void DrawGhost(KRTexture* frame, float margin, float alpha);
   void DrawGhostsOneByOne(float margin, float step);
   void ComposeGhosts(float margin, float step);
+  // All six ghosts in one pass of six texture units, where the driver has the units and programs.
+  bool ComposeGhostsAtOnce(float margin, float step);
   void DrawComposedGhosts(const vec3& tint);
+  KRShader* composer_ = nullptr;
   bool composedSlowMotion_ = false;
   bool composedStale_ = true;  // a frame was captured since the ghosts were put together
 };

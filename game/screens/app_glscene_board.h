@@ -42,6 +42,9 @@ class KAGLSBoard : public KEXObject {
   void DrawEntities();
   void DrawParticles();
   void DrawFrame();
+  // The board picture as the frame shows it, at the picture's resolution and with its colours
+  // multiplied by its alpha, where the driver can draw into textures and blend alpha apart.
+  void PrepareBoardLayer();
   // The board texture loaded under that resource name, or none.
   KRTexture* TextureNamed(std::string_view name) const;
 
@@ -69,6 +72,7 @@ class KAGLSBoard : public KEXObject {
   KRTexture* FlowerPower = nullptr;
   std::vector<KAGLSBMonkey> BackgroundSprites;
   KRTexture* BackgroundLayer = nullptr;
+  KRTexture* BoardLayer = nullptr;
 
  private:
   struct TTextureSlot {

@@ -30,7 +30,8 @@ void KAGLSPostProcess::BeginPass(KRShader* program) {
   materials->Reset();
   materials->SetUnlit();
   materials->SetPrograms(nullptr, program);
-  materials->SetBlend(2, {1.0f, 1.0f, 1.0f}, 1.0f);
+  // Each program writes every pixel opaque, so the frame under it need not be read back.
+  materials->SetBlend(kBlendOpaque, {1.0f, 1.0f, 1.0f}, 1.0f);
   materials->AddTexture(Scene->SceneTexture);
   materials->Apply();
 }
