@@ -8,6 +8,7 @@
 #include "game/app_particle_part.h"
 #include <GL/gl.h>
 #include "engine/gl/gl_main.h"
+#include "engine/gl2d/gl_2D.h"
 #include "engine/gl/gl_materialengine.h"
 
 namespace {
@@ -168,6 +169,9 @@ void KAParticle::Draw() {
   materials->Apply();
   glTranslatef(Position.x, Position.y, 0.0f);
   glScalef(Scale, Scale, 1.0f);
-  for (int32_t i = 0; i <= LastPart(); ++i) PartAt(i)->Draw();
+  GL_2DSystem* system2D = kexgl()->System2D;
+  system2D->BeginQuads(true);
+  for (int32_t i = 0; i <= LastPart(); ++i) PartAt(i)->AddTo(*system2D);
+  system2D->EndQuads();
   glPopMatrix();
 }

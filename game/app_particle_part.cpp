@@ -32,12 +32,6 @@ void KAPPart::Update() {
   if (Scale <= 0.0f || Alpha <= 0.0f) emitter_->RemovePart(this);  // destroys this part: last step
 }
 
-void KAPPart::Draw() {
-  glPushMatrix();
-  glTranslatef(Position.x, Position.y, 0.0f);
-  glRotatef(360.0f - Rotation, 0.0f, 0.0f, 1.0f);
-  glScalef(Scale, Scale, 1.0f);
-  glColor4f(Color.x, Color.y, Color.z, Alpha);
-  GL_2DSystem::DrawCentredUnitQuad();
-  glPopMatrix();
+void KAPPart::AddTo(GL_2DSystem& system2D) const {
+  system2D.AddTurnedSquare(Position, Scale, 360.0f - Rotation, false, Color, Alpha);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_object.h"
 
+class GL_2DSystem;
 class KAParticle;
 
 class KAPPart : public KEXObject {
@@ -14,9 +15,9 @@ class KAPPart : public KEXObject {
   void SetAlpha(float alpha) { Alpha = alpha; }
   void SetMotion(vec2 velocity, vec3 colorSpeed, float rotationSpeed, float scaleSpeed, float alphaSpeed);
   void SetDrift(float sideways, float forward) { Drift = {sideways, forward}; }
+  // Adds the part as a turned, coloured square to the 2D system's quads.
+  void AddTo(GL_2DSystem& system2D) const;
   // One frame; a part whose scale or opacity reaches 0 removes itself (it is destroyed).
-  // Draws the part as a turned, coloured square with whatever material is current.
-  virtual void Draw();
   virtual void Update();
 
   int32_t PartKind = 0;

@@ -153,6 +153,10 @@ void GLTextureEngine::SelectUnit(int32_t unit) {
   ActiveUnit = glActiveTextureARB != nullptr ? unit : 0;
 }
 
+void GLTextureEngine::SelectClientUnit(int32_t unit) {
+  if (glClientActiveTextureARB != nullptr) glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
+}
+
 void GLTextureEngine::Bind(KRTexture* texture, int32_t unit) {
   if (!Enabled || texture == nullptr || unit < 0 || unit > LastUnit) return;
   SelectUnit(unit);

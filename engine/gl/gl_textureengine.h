@@ -32,6 +32,8 @@ class GLTextureEngine : public KEXObject {
   void Bind(KRTexture* texture, int32_t unit);
   void BindSingle(KRTexture* texture);
   void SelectUnit(int32_t unit);
+  // The unit that texture-coordinate arrays feed.
+  void SelectClientUnit(int32_t unit);
   void DisableUnit(int32_t unit);
   void DisableAllUnits();
   void SetAlphaTestState(bool on);

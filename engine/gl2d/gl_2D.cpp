@@ -2,11 +2,15 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
+#include "engine/gl/gl_textureengine.h"
 #include "engine/gl2d/gl_2D_camera.h"
 #include "engine/gl2d/gl_2D_console.h"
 #include "engine/gl2d/gl_2D_font.h"
@@ -159,6 +163,59 @@ void GL_2DSystem::DrawSprite(KRTexture* texture, int32_t blendMode, const vec3& 
   materials->AddTexture(texture);
   materials->Apply();
   DrawSpriteCell(column, row, cellWidth, cellHeight, centreX, centreY, halfSize);
+}
+
+void GL_2DSystem::BeginQuads(bool withColours) {
+  quads_.clear();
+  quadColours_ = withColours;
+}
+
+void GL_2DSystem::AddQuad(const std::array<vec2, 4>& corners, const std::array<vec2, 4>& texCoords,
+                          const vec3& colour, float alpha) {
+  for (size_t i = 0; i < 4; ++i) {
+    quads_.push_back({corners[i].x, corners[i].y, texCoords[i].x, texCoords[i].y, colour.x, colour.y, colour.z, alpha});
+  }
+}
+
+void GL_2DSystem::AddTurnedSquare(const vec2& centre, float half, float angle, bool upright, const vec3& colour,
+                                  float alpha) {
+  const float radians = angle * (std::numbers::pi_v<float> / 180.0f);
+  const float c = std::cos(radians) * half, s = std::sin(radians) * half;
+  // (-1, -1), (1, -1), (1, 1), (-1, 1) turned and scaled.
+  const std::array<vec2, 4> corners = {vec2{centre.x - c + s, centre.y - s - c}, vec2{centre.x + c + s, centre.y + s - c},
+                                       vec2{centre.x + c - s, centre.y + s + c}, vec2{centre.x - c - s, centre.y - s + c}};
+  const float top = upright ? 1.0f : 0.0f;  // texture v at y = -1
+  const float bottom = 1.0f - top;
+  AddQuad(corners, {vec2{0, top}, vec2{1, top}, vec2{1, bottom}, vec2{0, bottom}}, colour, alpha);
+}
+
+void GL_2DSystem::AddSpriteCell(int32_t column, int32_t row, float cellWidth, float cellHeight, float centreX,
+                                float centreY, float halfSize) {
+  const float u = static_cast<float>(column) * cellWidth;
+  const float v = 1.0f - static_cast<float>(row) * cellHeight;
+  const float h = halfSize;
+  AddQuad({vec2{centreX - h, centreY - h}, vec2{centreX + h, centreY - h}, vec2{centreX + h, centreY + h},
+           vec2{centreX - h, centreY + h}},
+          {vec2{u, v}, vec2{u + cellWidth, v}, vec2{u + cellWidth, v - cellHeight}, vec2{u, v - cellHeight}});
+}
+
+void GL_2DSystem::EndQuads() {
+  if (quads_.empty()) return;
+  constexpr GLsizei kStride = sizeof(TQuadVertex);
+  kexgl()->TextureEngine->SelectClientUnit(0);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(2, GL_FLOAT, kStride, &quads_[0].X);
+  glTexCoordPointer(2, GL_FLOAT, kStride, &quads_[0].U);
+  if (quadColours_) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, kStride, &quads_[0].R);
+  }
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads_.size()));
+  if (quadColours_) glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  quads_.clear();
 }
 
 void GL_2DSystem::RenderOverlay() {

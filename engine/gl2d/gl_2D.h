@@ -1,7 +1,9 @@
 #pragma once
 // The 2D system: the virtual screen of 640 units across, faders and the 2D drawing operations.
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_object.h"
@@ -60,6 +62,22 @@ class GL_2DSystem : public KEXObject {
   void DrawSprite(KRTexture* texture, int32_t blendMode, const vec3& colour, float alpha, int32_t column,
                   int32_t row, float cellWidth, float cellHeight, float centreX, float centreY,
                   float halfSize);
+  // Quads gathered into one vertex array and drawn with one call, with whatever material is current:
+  // BeginQuads, any number of AddQuad or AddSpriteCell, EndQuads. With colours each quad brings its
+  // own; without, the current colour holds for all. The array keeps its storage between frames.
+  void BeginQuads(bool withColours);
+  // Corners in drawing order with their texture coordinates.
+  void AddQuad(const std::array<vec2, 4>& corners, const std::array<vec2, 4>& texCoords, const vec3& colour = {1, 1, 1},
+               float alpha = 1.0f);
+  // A square turned by angle degrees (counter-clockwise, as glRotatef turns) about its centre, half
+  // its side across; upright puts texture row 0 at the bottom, so that a picture stands upright on the
+  // y-down virtual screen.
+  void AddTurnedSquare(const vec2& centre, float half, float angle, bool upright, const vec3& colour, float alpha);
+  // One cell of a grid texture, as DrawSpriteCell draws it.
+  void AddSpriteCell(int32_t column, int32_t row, float cellWidth, float cellHeight, float centreX, float centreY,
+                     float halfSize);
+  void EndQuads();
+
   // Console and screen overlay, once per frame after the current scene.
   void RenderOverlay();
   void AnnounceInitialized();
@@ -74,4 +92,11 @@ class GL_2DSystem : public KEXObject {
   float Height = 480.0f;
   bool KeepAspect = true;
   float DepthRange = 100.0f;
+
+ private:
+  struct TQuadVertex {
+    float X, Y, U, V, R, G, B, A;
+  };
+  std::vector<TQuadVertex> quads_;
+  bool quadColours_ = false;
 };

@@ -65,11 +65,13 @@ void GLFont::DrawString(KRFont& font, int32_t alignment, float x, float y, const
   if (alignment == kAlignRight) x -= TextWidth(font, text, size);
   if (alignment == kAlignCentre) x -= TextWidth(font, text, size) / 2.0f;
   GL_2DSystem* system2D = glMain->System2D;
+  system2D->BeginQuads(false);
   for (unsigned char n : text) {
     const float h = size * static_cast<float>(font.Widths[n]) * 0.25f;
-    system2D->DrawSpriteCell(n % 16, n / 16, 1.0f / 16.0f, 1.0f / 16.0f, x + h, y, 6.5f * size);
+    system2D->AddSpriteCell(n % 16, n / 16, 1.0f / 16.0f, 1.0f / 16.0f, x + h, y, 6.5f * size);
     x = (x + h) + h;
   }
+  system2D->EndQuads();
 }
 
 void GLFont::AnnounceInitialized() { kex()->Console->AddLine("KEX GL: GL 2D Font initialized!"); }

@@ -185,23 +185,22 @@ void KAGLSBoard::DrawBackgroundSprites(float flowerTime) {
   materials->SetBlend(kBlendAdditive, kWhite, 1.0f);
   materials->Apply();
   GLTextureEngine* textures = glMain->TextureEngine;
-  if (flowerTime > 0.0f) textures->BindSingle(Flower);
+  GL_2DSystem* system2D = glMain->System2D;
+  // One draw per run of sprites with the same picture (all flowers under flower power).
   const float frameTime = kex()->Timer->FrameTime;
   const KRTexture* previous = nullptr;
+  system2D->BeginQuads(true);
   for (KAGLSBMonkey& sprite : BackgroundSprites) {
-    if (flowerTime <= 0.0f && sprite.Texture != previous) {
-      textures->BindSingle(sprite.Texture);
-      previous = sprite.Texture;
+    KRTexture* texture = flowerTime > 0.0f ? Flower : sprite.Texture;
+    if (texture != previous) {
+      system2D->EndQuads();
+      textures->BindSingle(texture);
+      previous = texture;
     }
     MoveSprite(sprite, frameTime);
-    glPushMatrix();
-    glTranslatef(sprite.X, sprite.Y, 0.0f);
-    glScalef(0.7f * sprite.Size, 0.7f * sprite.Size, 1.0f);
-    glRotatef(sprite.Angle, 0.0f, 0.0f, 1.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.7f * sprite.Alpha);
-    GL_2DSystem::DrawCentredUnitQuad(true);
-    glPopMatrix();
+    system2D->AddTurnedSquare({sprite.X, sprite.Y}, 0.7f * sprite.Size, sprite.Angle, true, kWhite, 0.7f * sprite.Alpha);
   }
+  system2D->EndQuads();
 }
 
 void KAGLSBoard::DrawEntities() {
