@@ -564,8 +564,14 @@ double Median(std::vector<double> values) {
 }
 
 
-// The main menu as a player sees it, the game's update included, at a fixed frame time.
-double MeasureMenu(KEXApp& application) {
+// The main menu as a player sees it, the game's update included, at a fixed frame time: the median
+// frames per second and processor time per frame of the rounds.
+struct TMenuRate {
+  double Fps = 0.0;
+  double CpuMs = 0.0;
+};
+
+TMenuRate MeasureMenu(KEXApp& application) {
   KAGame& game = *application.Game;
   game.SetState(kStateMainMenu);
   kex()->Timer->SetFrameTime(kFixedFrame);
@@ -575,13 +581,14 @@ double MeasureMenu(KEXApp& application) {
   };
   TRate warmUp;
   RunSlice(warmUp, frame);
-  std::vector<double> rates;
+  std::vector<double> rates, cpu;
   for (int round = 0; round < kRounds; ++round) {
     TRate rate;
     for (int slice = 0; slice < 3; ++slice) RunSlice(rate, frame);
     rates.push_back(rate.PerSecond());
+    cpu.push_back(rate.CpuMsPerFrame());
   }
-  return Median(rates);
+  return {Median(rates), Median(cpu)};
 }
 
 // One window size in this process: everything the header lists.
@@ -633,8 +640,10 @@ void MeasureSize(const std::filesystem::path& shipped, const Clock::time_point e
                     play.Frames, play.Allocations, play.Objects, play.Allocations - play.Objects,
                     play.LibraryAllocations);
       }
-      const double menuFps = MeasureMenu(*application);
-      std::printf("main menu: %.1f fps (median of %d rounds)\n", menuFps, kRounds);
+      const TMenuRate menu = MeasureMenu(*application);
+      const double menuFps = menu.Fps;
+      std::printf("main menu: %.1f fps, %.1f ms of processor time per frame (median of %d rounds)\n", menuFps,
+                  menu.CpuMs, kRounds);
 
       SetUpBusiestFrame(*application);
       // The game's own frames first, so that the peak memory is the game's, before the replay makes

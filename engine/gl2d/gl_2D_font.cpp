@@ -53,24 +53,41 @@ float GLFont::TextWidth(const KRFont& font, std::string_view text, float size) {
   return static_cast<float>(sum) * 0.5f * size;
 }
 
-void GLFont::DrawString(KRFont& font, int32_t alignment, float x, float y, const vec3& colour, float alpha,
-                        float size, std::string_view text) {
-  KEXGL* glMain = kexgl();
-  GLMaterialEngine* materials = glMain->MaterialEngine;
+void GLFont::ApplyMaterial(const KRFont& font, const vec3& colour, float alpha) {
+  GLMaterialEngine* materials = kexgl()->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
   materials->SetBlend(BlendModeOfStyle(font.Style), colour, alpha);
   materials->AddTexture(font.Texture);
   materials->Apply();
+}
+
+void GLFont::AddGlyphs(const KRFont& font, int32_t alignment, float x, float y, float size, std::string_view text) {
   if (alignment == kAlignRight) x -= TextWidth(font, text, size);
   if (alignment == kAlignCentre) x -= TextWidth(font, text, size) / 2.0f;
-  GL_2DSystem* system2D = glMain->System2D;
-  system2D->BeginQuads(false);
+  GL_2DSystem* system2D = kexgl()->System2D;
   for (unsigned char n : text) {
     const float h = size * static_cast<float>(font.Widths[n]) * 0.25f;
     system2D->AddSpriteCell(n % 16, n / 16, 1.0f / 16.0f, 1.0f / 16.0f, x + h, y, 6.5f * size);
     x = (x + h) + h;
   }
+}
+
+void GLFont::DrawString(KRFont& font, int32_t alignment, float x, float y, const vec3& colour, float alpha,
+                        float size, std::string_view text) {
+  ApplyMaterial(font, colour, alpha);
+  GL_2DSystem* system2D = kexgl()->System2D;
+  system2D->BeginQuads(false);
+  AddGlyphs(font, alignment, x, y, size, text);
+  system2D->EndQuads();
+}
+
+void GLFont::DrawStringCopies(KRFont& font, int32_t alignment, float x, float y, const vec3& colour, float alpha,
+                              float size, std::string_view text, const vec2* offsets, size_t count) {
+  ApplyMaterial(font, colour, alpha);
+  GL_2DSystem* system2D = kexgl()->System2D;
+  system2D->BeginQuads(false);
+  for (size_t i = 0; i < count; ++i) AddGlyphs(font, alignment, x + offsets[i].x, y + offsets[i].y, size, text);
   system2D->EndQuads();
 }
 

@@ -23,8 +23,18 @@ class GLFont : public KEXObject {
   static float TextWidth(const KRFont& font, std::string_view text, float size);
   void DrawString(KRFont& font, int32_t alignment, float x, float y, const vec3& colour, float alpha,
                   float size, std::string_view text);
+  // Draws the text once at each offset in one draw, all in one colour: a halo of copies.
+  void DrawStringCopies(KRFont& font, int32_t alignment, float x, float y, const vec3& colour, float alpha,
+                        float size, std::string_view text, const vec2* offsets, size_t count);
   void AnnounceInitialized();
 
   std::vector<KRFont*> Fonts;
+
+ private:
+  void ApplyMaterial(const KRFont& font, const vec3& colour, float alpha);
+  // Adds the text's glyphs to the 2D system's quads.
+  static void AddGlyphs(const KRFont& font, int32_t alignment, float x, float y, float size, std::string_view text);
+
+ public:
   int32_t LastFont = -1;
 };

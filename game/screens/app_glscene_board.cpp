@@ -84,12 +84,17 @@ void KAGLSBoard::LoadResources() {
 }
 
 void KAGLSBoard::CreateBackgroundLayer() {
-  GLRenderToTexture& targets = *Scene->RenderToTexture;
-  if (!targets.CanDrawIntoTextures()) return;
-  const vec2 size = Scene->EffectSize();
-  targets.CreateTarget(BackgroundLayer, static_cast<int32_t>(size.x), static_cast<int32_t>(size.y), true, true);
   delete BoardLayer;
   BoardLayer = nullptr;
+  delete BackgroundLayer;
+  BackgroundLayer = nullptr;
+  GLRenderToTexture& targets = *Scene->RenderToTexture;
+  const vec2 size = Scene->EffectSize();
+  const TDisplaySettings& picture = kexgl()->Display;
+  // A picture no larger than the layer gains nothing from it.
+  const bool reduced = size.x < static_cast<float>(picture.Width) || size.y < static_cast<float>(picture.Height);
+  if (!reduced || !targets.CanDrawIntoTextures()) return;
+  targets.CreateTarget(BackgroundLayer, static_cast<int32_t>(size.x), static_cast<int32_t>(size.y), true, true);
 }
 
 KRTexture* KAGLSBoard::TextureNamed(std::string_view name) const {
@@ -145,8 +150,9 @@ void KAGLSBoard::MoveSprite(KAGLSBMonkey& sprite, float frameTime) const {
   if (sprite.Y > 580.0f) sprite.Y = -100.0f;
 }
 
-// The sprites are added to the frame, which is then darkened. Where there is a background layer they add
-// up there, at most 640 x 480 pixels, and one pass adds them to the frame and darkens it.
+// The sprites are added to the frame, which is then darkened. On a picture larger than 640 x 480 they add
+// up in the background layer instead, at most 640 x 480 pixels, and one pass adds them to the frame and
+// darkens it.
 void KAGLSBoard::DrawBackground() {
   KEXGL* glMain = kexgl();
   const float flowerTime = app()->Game->FlowerTime;

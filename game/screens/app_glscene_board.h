@@ -28,8 +28,8 @@ class KAGLSBoard : public KEXObject {
   ~KAGLSBoard() override;
 
   void LoadResources();
-  // The target the background sprites are drawn into at the effects' size, where frames can be drawn
-  // into textures (made again when the picture's size changes).
+  // The target the background sprites are drawn into at the effects' size, where that is smaller than
+  // the picture and frames can be drawn into textures (made again when the picture's size changes).
   void CreateBackgroundLayer();
   // Rotation added to every background sprite in the next background draw.
   void SetBackgroundSpin(float value);

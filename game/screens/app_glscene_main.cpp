@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/app_ini.h"
@@ -39,6 +40,17 @@ constexpr const char* kFontPath = "textures\\fonts\\emulator";
 const vec3 kWhite = {1.0f, 1.0f, 1.0f};
 const vec3 kGrey = {0.6f, 0.6f, 0.6f};
 constexpr float kHudY = 30.0f;
+
+// The halo of a glowing text: 21 faint copies, 2.9 units apart, seven across and three down.
+constexpr std::array<vec2, 21> HaloOffsets() {
+  std::array<vec2, 21> offsets{};
+  size_t n = 0;
+  for (int i = -3; i <= 3; ++i) {
+    for (int j = -1; j <= 1; ++j) offsets[n++] = {2.9f * static_cast<float>(i), 2.9f * static_cast<float>(j)};
+  }
+  return offsets;
+}
+constexpr std::array<vec2, 21> kHaloOffsets = HaloOffsets();
 
 GL_2DSystem& System2D() { return *kexgl()->System2D; }
 KAGame* Game() { return app() != nullptr ? app()->Game : nullptr; }
@@ -163,13 +175,10 @@ void KAGLScene::DrawGlowText(int32_t alignment, std::string_view text, float x, 
   GL_2DSystem& system2D = System2D();
   KRFont* font = system2D.Font->FindFont(kFontName);
   const float g = KMRandom::CosmeticFloat(0.4f, 1.0f);
-  const vec3 halo = {g, g, g};
-  if (font != nullptr) font->SetStyle(kFontAdditive);
-  for (int i = -3; i <= 3; ++i) {
-    for (int j = -1; j <= 1; ++j) {
-      system2D.DrawText(kFontName, alignment, x + 2.9f * static_cast<float>(i), y + 2.9f * static_cast<float>(j), halo,
-                        0.07f, size, text);
-    }
+  if (font != nullptr) {
+    font->SetStyle(kFontAdditive);
+    system2D.Font->DrawStringCopies(*font, alignment, x, y, {g, g, g}, 0.07f, size, text, kHaloOffsets.data(),
+                                    kHaloOffsets.size());
   }
   system2D.DrawText(kFontName, alignment, x, y, kWhite, 1.0f, size, text);
   if (font != nullptr) font->SetStyle(kFontAverage);
