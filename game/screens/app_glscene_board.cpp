@@ -29,8 +29,6 @@ constexpr int kColumns = 10;
 constexpr int kRows = 8;
 constexpr float kCellWidth = 84.0f;
 constexpr float kCellHeight = 85.0f;
-constexpr float kBoardLeft = 40.0f;  // the board picture lies between the black bars
-constexpr float kBoardRight = 600.0f;
 }  // namespace
 
 // Loading order: the first ten entries (paddle ... crystal), the particle textures, then the rest.
@@ -61,7 +59,7 @@ KAGLSBoard::KAGLSBoard(KAGLScene* scene) : KEXObject(scene, "GL Board"), Scene(s
 KAGLSBoard::~KAGLSBoard() {
   BackgroundSprites.clear();
   delete BackgroundLayer;
-  delete BoardLayer;
+  delete PreparedBoard.Layer;
   for (const TTextureSlot& slot : kTextures) {
     delete (this->*slot.Field);
     this->*slot.Field = nullptr;
@@ -84,8 +82,6 @@ void KAGLSBoard::LoadResources() {
 }
 
 void KAGLSBoard::CreateBackgroundLayer() {
-  delete BoardLayer;
-  BoardLayer = nullptr;
   delete BackgroundLayer;
   BackgroundLayer = nullptr;
   GLRenderToTexture& targets = *Scene->RenderToTexture;
@@ -229,73 +225,5 @@ void KAGLSBoard::DrawFrame() {
   GL_2DSystem* system2D = kexgl()->System2D;
   system2D->DrawQuad(0, kBlack, 0, 0, 40, 480, 1.0f);
   system2D->DrawQuad(0, kBlack, 600, 0, 640, 480, 1.0f);
-  if (BoardLayer == nullptr) PrepareBoardLayer();
-  if (BoardLayer == nullptr) {
-    system2D->DrawTexturedQuad(BoardImage, 2, 40, -20, 600, 540, kWhite, 1.0f);
-    return;
-  }
-  // frame = board + frame x (1 - alpha), alpha = alpha^2 + alpha x (1 - alpha), as the board's own blend
-  // makes it; its texels lie on the frame's pixels one to one.
-  GLMaterialEngine* materials = kexgl()->MaterialEngine;
-  materials->Reset();
-  materials->SetUnlit();
-  materials->SetBlend(kBlendAverage, kWhite, 1.0f);
-  materials->AddTexture(BoardLayer);
-  materials->Apply();
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  kexgl()->SetSeparateBlend(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  const float su = GLRenderToTexture::ContentScaleX(*BoardLayer);
-  const float sv = GLRenderToTexture::ContentScaleY(*BoardLayer);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(kBoardLeft, 480);
-  glTexCoord2f(su, 0);
-  glVertex2f(kBoardRight, 480);
-  glTexCoord2f(su, sv);
-  glVertex2f(kBoardRight, 0);
-  glTexCoord2f(0, sv);
-  glVertex2f(kBoardLeft, 0);
-  glEnd();
-}
-
-// Draws the board picture over transparent black as the frame would, keeping its colours times its
-// alpha and its alpha, at the pixels the part of the picture between the black bars has.
-void KAGLSBoard::PrepareBoardLayer() {
-  KEXGL* gl = kexgl();
-  GLRenderToTexture& targets = *Scene->RenderToTexture;
-  if (!targets.CanDrawIntoTextures() || !gl->SetSeparateBlend(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO)) return;
-  const TDisplaySettings& picture = gl->Display;
-  const float scale = static_cast<float>(picture.Width) / 640.0f;
-  targets.CreateTarget(BoardLayer, static_cast<int32_t>(std::lround((kBoardRight - kBoardLeft) * scale)),
-                       picture.Height, false, true);
-  targets.BeginDrawing(BoardLayer);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(kBoardLeft, kBoardRight, 480, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  GLMaterialEngine* materials = gl->MaterialEngine;
-  materials->Reset();
-  materials->SetUnlit();
-  materials->SetBlend(kBlendAverage, kWhite, 1.0f);
-  materials->AddTexture(BoardImage);
-  materials->Apply();
-  gl->SetSeparateBlend(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 1);
-  glVertex2f(kBoardLeft, -20);
-  glTexCoord2f(1, 1);
-  glVertex2f(kBoardRight, -20);
-  glTexCoord2f(1, 0);
-  glVertex2f(kBoardRight, 540);
-  glTexCoord2f(0, 0);
-  glVertex2f(kBoardLeft, 540);
-  glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  targets.EndDrawing();
+  Scene->DrawPreparedPicture(PreparedBoard, BoardImage, 40, -20, 600, 540, 1.0f);
 }

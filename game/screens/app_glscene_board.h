@@ -8,6 +8,7 @@
 
 #include "engine/core/kex_object.h"
 #include "game/app_particle_main.h"
+#include "game/screens/app_glscene_main.h"
 
 class KRTexture;
 class KAGLScene;
@@ -42,9 +43,6 @@ class KAGLSBoard : public KEXObject {
   void DrawEntities();
   void DrawParticles();
   void DrawFrame();
-  // The board picture as the frame shows it, at the picture's resolution and with its colours
-  // multiplied by its alpha, where the driver can draw into textures and blend alpha apart.
-  void PrepareBoardLayer();
   // The board texture loaded under that resource name, or none.
   KRTexture* TextureNamed(std::string_view name) const;
 
@@ -72,7 +70,7 @@ class KAGLSBoard : public KEXObject {
   KRTexture* FlowerPower = nullptr;
   std::vector<KAGLSBMonkey> BackgroundSprites;
   KRTexture* BackgroundLayer = nullptr;
-  KRTexture* BoardLayer = nullptr;
+  TPreparedPicture PreparedBoard;
 
  private:
   struct TTextureSlot {

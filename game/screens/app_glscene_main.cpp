@@ -1,6 +1,7 @@
 #include "game/screens/app_glscene_main.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include "engine/core/kex_timer.h"
 #include "engine/gl/gl_gammacorrection.h"
 #include "engine/gl/gl_main.h"
+#include "engine/gl/gl_materialengine.h"
 #include "engine/gl/gl_rendertotexture.h"
 #include "engine/gl/gl_stencilbuffer.h"
 #include "engine/gl/gl_textureengine.h"
@@ -220,6 +222,98 @@ void KAGLScene::DrawTextureOverScreen(const KRTexture& texture) {
   glVertex2f(640, 0);
   glTexCoord2f(0, sv);
   glVertex2f(0, 0);
+  glEnd();
+}
+
+void KAGLScene::ForgetPreparedPicture(TPreparedPicture& prepared) {
+  delete prepared.Layer;
+  prepared = TPreparedPicture{};
+}
+
+// The part of the quad on the screen, drawn over transparent black as average blending would draw it,
+// keeping its colours times its alpha and its alpha.
+bool KAGLScene::PreparePicture(TPreparedPicture& prepared, KRTexture* picture, float left, float top, float right,
+                               float bottom) {
+  KEXGL* gl = kexgl();
+  const TDisplaySettings& display = gl->Display;
+  if (prepared.Layer != nullptr && prepared.PictureWidth == display.Width && prepared.PictureHeight == display.Height) {
+    return true;
+  }
+  ForgetPreparedPicture(prepared);
+  if (!RenderToTexture->CanDrawIntoTextures() || !gl->SetSeparateBlend(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO)) {
+    prepared.Failed = true;
+    return false;
+  }
+  const float scale = static_cast<float>(display.Width) / 640.0f;
+  const float shownLeft = std::max(left, 0.0f), shownRight = std::min(right, 640.0f);
+  const float shownTop = std::max(top, 0.0f), shownBottom = std::min(bottom, 480.0f);
+  RenderToTexture->CreateTarget(prepared.Layer, static_cast<int32_t>(std::lround((shownRight - shownLeft) * scale)),
+                                static_cast<int32_t>(std::lround((shownBottom - shownTop) * scale)), false, true);
+  prepared.PictureWidth = display.Width;
+  prepared.PictureHeight = display.Height;
+  RenderToTexture->BeginDrawing(prepared.Layer);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(shownLeft, shownRight, shownBottom, shownTop, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  GLMaterialEngine* materials = gl->MaterialEngine;
+  materials->Reset();
+  materials->SetUnlit();
+  materials->SetBlend(kBlendAverage, kWhite, 1.0f);
+  materials->AddTexture(picture);
+  materials->Apply();
+  gl->SetSeparateBlend(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 1);
+  glVertex2f(left, top);
+  glTexCoord2f(1, 1);
+  glVertex2f(right, top);
+  glTexCoord2f(1, 0);
+  glVertex2f(right, bottom);
+  glTexCoord2f(0, 0);
+  glVertex2f(left, bottom);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  RenderToTexture->EndDrawing();
+  return true;
+}
+
+// frame = picture x alpha + frame x (1 - its alpha x alpha), and the frame's alpha as average blending
+// leaves it: the same as drawing the picture itself.
+void KAGLScene::DrawPreparedPicture(TPreparedPicture& prepared, KRTexture* picture, float left, float top,
+                                    float right, float bottom, float alpha) {
+  if (prepared.Failed || !PreparePicture(prepared, picture, left, top, right, bottom)) {
+    System2D().DrawTexturedQuad(picture, kBlendAverage, left, top, right, bottom, kWhite, alpha);
+    return;
+  }
+  KEXGL* gl = kexgl();
+  GLMaterialEngine* materials = gl->MaterialEngine;
+  materials->Reset();
+  materials->SetUnlit();
+  materials->SetBlend(kBlendAverage, kWhite, 1.0f);
+  materials->AddTexture(prepared.Layer);
+  materials->Apply();
+  glColor4f(alpha, alpha, alpha, alpha);
+  gl->SetSeparateBlend(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const float shownLeft = std::max(left, 0.0f), shownRight = std::min(right, 640.0f);
+  const float shownTop = std::max(top, 0.0f), shownBottom = std::min(bottom, 480.0f);
+  const float su = GLRenderToTexture::ContentScaleX(*prepared.Layer);
+  const float sv = GLRenderToTexture::ContentScaleY(*prepared.Layer);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(shownLeft, shownBottom);
+  glTexCoord2f(su, 0);
+  glVertex2f(shownRight, shownBottom);
+  glTexCoord2f(su, sv);
+  glVertex2f(shownRight, shownTop);
+  glTexCoord2f(0, sv);
+  glVertex2f(shownLeft, shownTop);
   glEnd();
 }
 

@@ -23,8 +23,22 @@ class KAGLSHighScore;
 class KAGLSPostProcess;
 class KAGLSMatchEnd;
 
+// A picture drawn on a fixed quad with average blending, prepared once at the picture's resolution with
+// its colours times its alpha, so that each frame draws it texel for pixel without filtering.
+struct TPreparedPicture {
+  KRTexture* Layer = nullptr;
+  int32_t PictureWidth = 0;
+  int32_t PictureHeight = 0;
+  bool Failed = false;  // the driver cannot draw into textures or blend alpha apart
+};
+
 // The scene is also the game's view: the game reaches the flashes, the blur and the board through it.
 class KAGLScene : public GLScene, public KAGameView {
+ private:
+  bool PreparePicture(TPreparedPicture& prepared, KRTexture* picture, float left, float top, float right,
+                      float bottom);
+
+ public:
  public:
   KAGLScene(KEXObject* owner, const std::string& name);
   ~KAGLScene() override;
@@ -48,6 +62,10 @@ class KAGLScene : public GLScene, public KAGameView {
   // One quad over the 640 x 480 virtual screen showing a target's content upright, with whatever
   // material is current.
   static void DrawTextureOverScreen(const KRTexture& texture);
+  // Draws the picture on the quad (virtual screen; texture row 0 at the bottom) with average blending at
+  // the given opacity, as DrawTexturedQuad would, from its prepared layer where there can be one.
+  void DrawPreparedPicture(TPreparedPicture& prepared, KRTexture* picture, float left, float top, float right,
+                           float bottom, float alpha);
   // One quad over the 640 x 480 virtual screen: unit 0 shows the copied frame upright,
   // unit 1 spans a second texture once over the screen.
   void DrawScreenQuad();
@@ -56,6 +74,7 @@ class KAGLScene : public GLScene, public KAGameView {
   // The online session's news (waiting, lost connection ...), over whatever screen is shown.
   void DrawNotice(const std::string& text);
   void DrawTint();
+  void ForgetPreparedPicture(TPreparedPicture& prepared);
 
   KRTexture* BoardTexture(std::string_view name) override;
   void FlashNewBall() override;

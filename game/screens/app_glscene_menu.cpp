@@ -20,13 +20,15 @@ constexpr float kTextSize = 1.5f;
 
 KAGLSMenu::KAGLSMenu(KAGLScene* scene) : KEXObject(scene, "GL Menu"), Scene(scene) {}
 
-KAGLSMenu::~KAGLSMenu() { delete Logo; }
+KAGLSMenu::~KAGLSMenu() {
+  delete PreparedLogo.Layer;
+  delete Logo;
+}
 
 void KAGLSMenu::LoadResources() { Logo = new KRTexture("textures\\menu\\logo", this); }
 
 void KAGLSMenu::Render() {
-  kexgl()->System2D->DrawSprite(Logo, 2, {1.0f, 1.0f, 1.0f}, KMRandom::CosmeticFloat(0.7f, 1.0f), 0, 0, 1.0f, 1.0f,
-                                320.0f, 240.0f, 200.0f);
+  Scene->DrawPreparedPicture(PreparedLogo, Logo, 120.0f, 40.0f, 520.0f, 440.0f, KMRandom::CosmeticFloat(0.7f, 1.0f));
   for (int i = 0; i < kItemCount; ++i) {
     Scene->DrawGlowText(kAlignLeft, kItems[i], kItemX, kFirstItemY + kItemSpacing * static_cast<float>(i), kTextSize);
   }

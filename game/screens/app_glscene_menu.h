@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/kex_object.h"
+#include "game/screens/app_glscene_main.h"
 
 class KRTexture;
 class KAGLScene;
@@ -19,6 +20,7 @@ class KAGLSMenu : public KEXObject {
 
   KAGLScene* Scene = nullptr;
   KRTexture* Logo = nullptr;
+  TPreparedPicture PreparedLogo;
 
  private:
   std::string joinLine_;  // kept, so that drawing it each frame does not allocate
