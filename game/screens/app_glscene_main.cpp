@@ -78,7 +78,6 @@ KAGLScene::~KAGLScene() {
   KAGame* game = Game();
   if (game != nullptr && game->GetView() == this) game->SetView(nullptr);
   delete SceneTexture;
-  delete HaloLayer;
   delete Blur;
   delete Glow;
   delete Board;
@@ -125,17 +124,6 @@ void KAGLScene::FollowPictureSize() {
   RenderToTexture->CreateTarget(SceneTexture);
   Blur->LoadResources();
   Board->CreateBackgroundLayer();
-  CreateHaloLayer();
-}
-
-void KAGLScene::CreateHaloLayer() {
-  delete HaloLayer;
-  HaloLayer = nullptr;
-  const vec2 size = EffectSize();
-  const TDisplaySettings& picture = kexgl()->Display;
-  const bool reduced = size.x < static_cast<float>(picture.Width) || size.y < static_cast<float>(picture.Height);
-  if (!reduced || !RenderToTexture->CanDrawIntoTextures()) return;
-  RenderToTexture->CreateTarget(HaloLayer, static_cast<int32_t>(size.x), static_cast<int32_t>(size.y), true, true);
 }
 
 void KAGLScene::Render() {
@@ -191,49 +179,11 @@ void KAGLScene::DrawGlowText(int32_t alignment, std::string_view text, float x, 
   const float g = KMRandom::CosmeticFloat(0.4f, 1.0f);
   if (font != nullptr) {
     font->SetStyle(kFontAdditive);
-    if (HaloLayer != nullptr) RenderToTexture->BeginDrawing(HaloLayer);
     system2D.Font->DrawStringCopies(*font, alignment, x, y, {g, g, g}, 0.07f, size, text, kHaloOffsets.data(),
                                     kHaloOffsets.size());
-    if (HaloLayer != nullptr) {
-      RenderToTexture->EndDrawing();
-      AddHalo(*font, alignment, x, y, size, text);
-    }
   }
   system2D.DrawText(kFontName, alignment, x, y, kWhite, 1.0f, size, text);
   if (font != nullptr) font->SetStyle(kFontAverage);
-}
-
-// Adds the box of the halo layer around the text to the frame.
-void KAGLScene::AddHalo(const KRFont& font, int32_t alignment, float x, float y, float size, std::string_view text) {
-  const float width = GLFont::TextWidth(font, text, size);
-  float left = x;
-  if (alignment == kAlignRight) left -= width;
-  if (alignment == kAlignCentre) left -= width / 2.0f;
-  // Glyph cells reach 6.5 x size around their centres, the copies 3 x 2.9 across and 2.9 down; a unit
-  // more for the filtering.
-  const float across = 6.5f * size + 3.0f * 2.9f + 1.0f, down = 6.5f * size + 2.9f + 1.0f;
-  const float x1 = std::max(left - across, 0.0f), x2 = std::min(left + width + across, 640.0f);
-  const float y1 = std::max(y - down, 0.0f), y2 = std::min(y + down, 480.0f);
-  if (x1 >= x2 || y1 >= y2) return;
-  GLMaterialEngine* materials = kexgl()->MaterialEngine;
-  materials->Reset();
-  materials->SetUnlit();
-  materials->SetBlend(kBlendAdditive, kWhite, 1.0f);
-  materials->AddTexture(HaloLayer);
-  materials->Apply();
-  glBlendFunc(GL_ONE, GL_ONE);
-  const float su = GLRenderToTexture::ContentScaleX(*HaloLayer) / 640.0f;
-  const float sv = GLRenderToTexture::ContentScaleY(*HaloLayer) / 480.0f;
-  glBegin(GL_QUADS);
-  glTexCoord2f(x1 * su, (480.0f - y2) * sv);
-  glVertex2f(x1, y2);
-  glTexCoord2f(x2 * su, (480.0f - y2) * sv);
-  glVertex2f(x2, y2);
-  glTexCoord2f(x2 * su, (480.0f - y1) * sv);
-  glVertex2f(x2, y1);
-  glTexCoord2f(x1 * su, (480.0f - y1) * sv);
-  glVertex2f(x1, y1);
-  glEnd();
 }
 
 void KAGLScene::DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x,

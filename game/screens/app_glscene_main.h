@@ -9,7 +9,6 @@
 #include "game/app_game_main.h"
 
 class KRTexture;
-class KRFont;
 class GLRenderToTexture;
 class GLStencilBuffer;
 class GLVSync;
@@ -36,8 +35,6 @@ struct TPreparedPicture {
 // The scene is also the game's view: the game reaches the flashes, the blur and the board through it.
 class KAGLScene : public GLScene, public KAGameView {
  private:
-  void CreateHaloLayer();
-  void AddHalo(const KRFont& font, int32_t alignment, float x, float y, float size, std::string_view text);
   bool PreparePicture(TPreparedPicture& prepared, KRTexture* picture, float left, float top, float right,
                       float bottom);
 
@@ -49,9 +46,7 @@ class KAGLScene : public GLScene, public KAGameView {
   void Initialize() override;
   void Render() override;
 
-  // The glowing white text of every menu screen: 21 faint copies around one white copy. On a picture
-  // larger than 640 x 480 the faint copies are drawn into the halo layer, at most 640 x 480 pixels, and
-  // added to the frame from there.
+  // The glowing white text of every menu screen: 21 faint copies around one white copy.
   void DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size);
   // Text without the halo, in the font of the menu screens.
   void DrawPlainText(int32_t alignment, std::string_view text, float x, float y, float size, vec3 colour);
@@ -89,7 +84,6 @@ class KAGLScene : public GLScene, public KAGameView {
   void SetBackgroundSpin(float spin) override;
 
   KRTexture* SceneTexture = nullptr;
-  KRTexture* HaloLayer = nullptr;
   GLRenderToTexture* RenderToTexture = nullptr;
   GLStencilBuffer* StencilBuffer = nullptr;
   KAGLSBlur* Blur = nullptr;
