@@ -538,6 +538,41 @@ TEST_F(SceneTest, BackgroundIsDimmedAndShowsFlowersUnderFlowerPower) {
   }
 }
 
+// On a picture larger than 640 x 480 the background adds up in a layer of 640 x 480 that is scaled up
+// onto the frame, and the blur keeps its frames at that size: here a 1280 x 960 picture, of which the
+// 640 x 480 window shows the lower-left quarter (virtual x 0 to 320, y 240 to 480) at two pixels a unit.
+TEST_F(SceneTest, LargerPictureDrawsTheBackgroundThroughAReducedLayer) {
+  kexgl()->SetViewport(0, 0, 1280, 960);
+  Scene().FollowPictureSize();
+  KAGLSBoard& board = *Scene().Board;
+  ASSERT_NE(board.BackgroundLayer, nullptr);
+  EXPECT_EQ(board.BackgroundLayer->ContentWidth, 640);
+  EXPECT_EQ(Scene().Blur->Frames[0]->ContentWidth, 640);
+  EXPECT_EQ(Scene().SceneTexture->ContentWidth, 1280) << "the effect passes keep the whole picture";
+  KAGLSBMonkey sprite;
+  sprite.X = 160;
+  sprite.Y = 360;
+  sprite.Size = 100;
+  sprite.Alpha = 1;
+  sprite.Texture = board.Monkey;
+  board.BackgroundSprites = {sprite};
+  board.SetBackgroundSpin(0);
+  Game().FlowerTime = 0.0f;
+  System2D().Begin2D();
+  Surface().Clear(0.5f, 0.5f, 0.5f);
+  board.DrawBackground();
+  System2D().End2D();
+  const float grey = 127.5f;
+  const Rgba inside = Surface().At(320, 239);  // virtual (160, 360)
+  EXPECT_NEAR(inside.r, (grey + 0.7f * 60.0f) * 0.13f, 2.0f);
+  EXPECT_NEAR(inside.g, grey * 0.13f, 2.0f);
+  const Rgba outside = Surface().At(600, 20);  // virtual (300, 250)
+  EXPECT_NEAR(outside.r, grey * 0.13f, 2.0f);
+  kexgl()->SetViewport(0, 0, 640, 480);
+  Scene().FollowPictureSize();
+  EXPECT_EQ(board.BackgroundLayer, nullptr) << "at 640 x 480 the sprites go straight into the frame";
+}
+
 // The goal flash: a white flash for the first tenth of a second, then the score or own-goal picture,
 // zoomed in from half size 350 to 260 and fading out once its timer falls below 1.
 TEST_F(SceneTest, ScoreFlashShowsItsPictureZoomingInAndFadingOut) {
