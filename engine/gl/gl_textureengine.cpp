@@ -301,8 +301,8 @@ void GLTextureEngine::CreateTarget(KRTexture* texture) {
   CreateAndBind(texture);
   const std::vector<uint8_t> black(static_cast<size_t>(texture->Width) * texture->Height * 4, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width, texture->Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               black.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat(kFormatRGBA, texture->Compression), texture->Width, texture->Height, 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, black.data());
 }
 
 void GLTextureEngine::UploadData(const uint8_t* bytes, KRTexture* texture, int32_t format, int32_t height,
