@@ -1,9 +1,6 @@
 #include "game/screens/app_glscene_board.h"
 
 #include <GL/gl.h>
-#include <GL/glext.h>
-
-#include <cmath>
 
 #include "app/app_main.h"
 #include "engine/core/kex_main.h"
