@@ -61,15 +61,18 @@ void KEXApp::StartUp() {
   console->AddBlank();
 
   Ini->LoadDefault();
+  Ini->OptionsChanged = [this](const TOptions& before, const TOptions& after) { ApplyOptions(before, after); };
   if (const char* seconds = std::getenv("KAROM_RUN_SECONDS")) soakSeconds_ = std::strtof(seconds, nullptr);
   ReadCommandLine(platform::CommandLineArguments());
   PlaceWindow();
   Input->StartUp(MainWindow, true, true, true);
-  Sound->StartUp(MainWindow, false, false, true, 44100, Ini->Volume, 32);
+  Sound->StartUp(MainWindow, false, false, true, 44100, Ini->Mute ? 0.0f : Ini->Volume, 32);
+  Sound->SetEffectsVolume(Ini->EffectsVolume);
   // Without a main window (headless tests and tools) there is no surface to draw on.
   if (MainWindow != nullptr) {
-    GL->StartUp(MainWindow, "View", Ini->Fullscreen, Ini->Hz, 32, Ini->Height, Ini->Width, 0, 0);
+    GL->StartUp(MainWindow, "View", DisplayModeWanted(), Ini->Hz, 32, Ini->Height, Ini->Width, 0, 0);
     GL->DisplayControl.SetMaxFPS(Ini->MaxFPS);
+    if (Ini->Fullscreen && !DisplayModeWanted()) GL->DisplayControl.SetFullScreen(true);
   }
   BindActions();
   Sound->LoadList("sounds\\sounds");
@@ -98,10 +101,12 @@ void KEXApp::ReadCommandLine(const std::vector<std::string>& arguments) {
     if (argument == "rx" && hasNext) {
       Ini->Width = SizeArgument(arguments[i + 1]);
       Ini->Fullscreen = true;
+      Ini->DesktopFullscreen = false;
     }
     if (argument == "ry" && hasNext) {
       Ini->Height = SizeArgument(arguments[i + 1]);
       Ini->Fullscreen = true;
+      Ini->DesktopFullscreen = false;
     }
   }
 }
@@ -114,6 +119,8 @@ void KEXApp::BindActions() {
   Input->AddAction("Immediate Quit", "Menu", 68);   // F10
   Input->AddAction("Up", "Menu", 200);              // cursor up
   Input->AddAction("Down", "Menu", 208);            // cursor down
+  Input->AddAction("Left", "Menu", 203);            // cursor left
+  Input->AddAction("Right", "Menu", 205);           // cursor right
   Input->AddAction("Accept", "Menu", 28, 57);       // Return, Space
   Input->AddAction("Pause", "Menu", 25);            // P
   const std::string file = std::string(ka::kSettingsName) + ".ini";
@@ -141,16 +148,73 @@ void KEXApp::BindPadActions() {
   }
 }
 
+bool KEXApp::DisplayModeWanted() const { return Ini->Fullscreen && !Ini->DesktopFullscreen; }
+
 void KEXApp::PlaceWindow() {
   if (MainWindow == nullptr) return;
-  if (!Ini->Fullscreen) GLDisplay::LimitToScreen(MainWindow, Ini->Width, Ini->Height);
+  const bool modeChange = DisplayModeWanted();
+  if (!modeChange) GLDisplay::LimitToScreen(MainWindow, Ini->Width, Ini->Height);
   MainWindow->SetClientSize(Ini->Width, Ini->Height);
-  MainWindow->SetBorderless(Ini->Fullscreen);
-  if (Ini->Fullscreen) {
+  MainWindow->SetBorderless(modeChange);
+  if (modeChange) {
     MainWindow->MoveTo(0, 0);
+  } else if (Ini->WindowPlaced) {
+    MainWindow->MoveTo(Ini->WindowX, Ini->WindowY);
   } else {
     MainWindow->CentreOnScreen();
   }
+}
+
+KEXApp::TWindowPlace KEXApp::WindowNow() const {
+  TWindowPlace place;
+  place.Known = true;
+  const TDisplayState display = GL->DisplayControl.State();
+  place.Fullscreen = display.Mode != TScreenMode::Window;
+  place.Width = display.WindowWidth;
+  place.Height = display.WindowHeight;
+  if (!place.Fullscreen) {
+    place.Width = MainWindow->ClientWidth();
+    place.Height = MainWindow->ClientHeight();
+  }
+  MainWindow->ClientOrigin(place.X, place.Y);
+  return place;
+}
+
+void KEXApp::RememberWindow() {
+  // Only what the player changed while the game ran; a window that stayed as it started writes nothing.
+  if (MainWindow == nullptr || GL == nullptr || !startWindow_.Known) return;
+  const TWindowPlace now = WindowNow();
+  if (now.Width != startWindow_.Width || now.Height != startWindow_.Height) {
+    Ini->Remember("DISPLAY", "Width", std::to_string(now.Width));
+    Ini->Remember("DISPLAY", "Height", std::to_string(now.Height));
+  }
+  if (!now.Fullscreen && !startWindow_.Fullscreen && (now.X != startWindow_.X || now.Y != startWindow_.Y)) {
+    Ini->Remember("DISPLAY", "WindowX", std::to_string(now.X));
+    Ini->Remember("DISPLAY", "WindowY", std::to_string(now.Y));
+  }
+}
+
+void KEXApp::ApplyOptions(const TOptions& before, const TOptions& after) {
+  for (int side = 0; side < 2; ++side) {
+    const std::string group = side == 0 ? "Player1" : "Player2";
+    const TPlayerOptions &a = after.Players[side], &b = before.Players[side];
+    if (a.KeyUp != b.KeyUp) Input->Rebind("Up", group, a.KeyUp);
+    if (a.KeyDown != b.KeyDown) Input->Rebind("Down", group, a.KeyDown);
+  }
+  if (after.Volume != before.Volume || after.Mute != before.Mute) Sound->SetVolume(after.Mute ? 0.0f : after.Volume);
+  Sound->SetEffectsVolume(after.EffectsVolume);
+  if (after.MusicVolume != before.MusicVolume && Game->MusicChannel != 0) {
+    Sound->SetChannelVolume(Game->MusicChannel, after.MusicVolume);
+  }
+  if (MainWindow == nullptr) return;
+  GLDisplay& display = GL->DisplayControl;
+  if (after.WindowWidth != before.WindowWidth || after.WindowHeight != before.WindowHeight) {
+    display.SetWindowSize(after.WindowWidth, after.WindowHeight);
+  }
+  if (after.Fullscreen != before.Fullscreen) display.SetFullScreen(after.Fullscreen);
+  if (after.VSync != before.VSync) display.SetVSync(after.VSync);
+  if (after.MaxFPS != before.MaxFPS) display.SetMaxFPS(after.MaxFPS);
+  startWindow_ = WindowNow();  // already kept in the player's settings
 }
 
 void KEXApp::Run() {
@@ -165,6 +229,8 @@ void KEXApp::Run() {
     if (!PictureHidden()) GL->Render();
     if (Input->IsDown("Immediate Quit")) Quit = true;
     if (soakSeconds_ > 0.0f) WatchSoak();
+    // Taken once the window manager has placed the window: a change from here on is the player's.
+    if (!startWindow_.Known && MainWindow != nullptr) startWindow_ = WindowNow();
     if (!Quit) PaceFrame();
   } while (!Quit);
   LoopEnded = true;
@@ -220,7 +286,15 @@ void KEXApp::PaceFrame() {
 }
 
 void KEXApp::ToggleFullScreen() {
-  if (GL != nullptr && MainWindow != nullptr) GL->DisplayControl.ToggleFullScreen();
+  if (GL == nullptr || MainWindow == nullptr) return;
+  GL->DisplayControl.ToggleFullScreen();
+  const bool fullscreen = GL->DisplayControl.Mode() != TScreenMode::Window;
+  if (Ini == nullptr || fullscreen == Ini->Fullscreen) return;
+  // The player's choice for the next start too.
+  Ini->Fullscreen = fullscreen;
+  Ini->DesktopFullscreen = fullscreen;
+  Ini->Remember("DISPLAY", "Fullscreen", fullscreen ? "1" : "0");
+  startWindow_.Fullscreen = fullscreen;
 }
 
 void KEXApp::FocusLost() {
@@ -269,6 +343,7 @@ void KEXApp::ShutDown() {
   console->AddLine("Application Layer: Shut down...");
   delete Online;  // tells the other side, while the game still stands
   Online = nullptr;
+  if (Ini != nullptr) RememberWindow();
   delete Scene;
   Scene = nullptr;
   if (Game != nullptr) Game->SetSettings(nullptr);

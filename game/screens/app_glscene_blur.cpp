@@ -49,7 +49,14 @@ bool KAGLSBlur::AdvanceClock(float frameTime) {
 }
 
 void KAGLSBlur::Render() {
-  if (!BlurEnabled() || Frames[0] == nullptr) return;
+  if (!BlurEnabled()) {
+    // Switched on again later, the ghosts start afresh rather than from frames long gone.
+    CurrentSlot = -1;
+    HighestSlot = -1;
+    return;
+  }
+  if (Frames[0] == nullptr) LoadResources();  // switched on while the game runs
+  if (Frames[0] == nullptr) return;
   const float frameTime = kex()->Timer->FrameTime;
   if (AdvanceClock(frameTime)) Scene->RenderToTexture->CopyFrame(Frames[CurrentSlot]);
   DrawGhosts(frameTime);

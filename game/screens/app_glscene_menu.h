@@ -16,10 +16,13 @@ class KAGLSMenu : public KEXObject {
   void Render();
   // "Play Online": host, join the typed address, or back.
   void RenderOnline();
+  // The options screen: the list of groups, or one group's entries with their values.
+  void RenderOptions();
 
   KAGLScene* Scene = nullptr;
   KRTexture* Logo = nullptr;
 
  private:
   std::string joinLine_;  // kept, so that drawing it each frame does not allocate
+  std::string value_;
 };

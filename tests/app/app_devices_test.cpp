@@ -33,7 +33,8 @@ TEST_F(KEXAppDevicesTest, StartUpBindsTheControlsFromTheSettingsAndStartsTheDevi
   std::vector<Binding> expected = {
       {"Quit", "Menu", 1, -1},        {"Backspace", "Menu", 14, -1}, {"Help", "Menu", 59, -1},
       {"Hint", "Menu", 63, -1},       {"Immediate Quit", "Menu", 68, -1}, {"Up", "Menu", 200, -1},
-      {"Down", "Menu", 208, -1},      {"Accept", "Menu", 28, 57},    {"Pause", "Menu", 25, -1},
+      {"Down", "Menu", 208, -1},      {"Left", "Menu", 203, -1},     {"Right", "Menu", 205, -1},
+      {"Accept", "Menu", 28, 57},     {"Pause", "Menu", 25, -1},
       {"Up", "Player1", 17, -1},      {"Down", "Player1", 31, -1},   {"Up", "Player2", 200, -1},
       {"Down", "Player2", -1, -1}};
   // Then each pad slot's group: D-pad or stick direction, A, B, Start and Back.

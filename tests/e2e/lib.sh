@@ -9,6 +9,8 @@ export KAROM_NO_DIALOGS=1
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
 WORK_DIR=$(mktemp -d "${TMPDIR:-/tmp}/karom_e2e.XXXXXX")
+# The player's own settings of a test live in its work folder, never in the user's.
+export XDG_CONFIG_HOME="$WORK_DIR/config"
 # The program start_karom runs, the command it runs it through, and the log it writes; a test of an
 # installed game changes them.
 KAROM_PROGRAM="$WORK_DIR/game/karom"

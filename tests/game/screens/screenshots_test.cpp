@@ -133,8 +133,8 @@ class ScreenshotTest : public karom_test::SceneTest {
 };
 
 TEST_F(ScreenshotTest, MainMenuShowsTheLogoTheItemsAndTheCursor) {
-  const int rows[] = {320, 345, 370, 395, 420};
-  for (int32_t cursor : {0, 4}) {
+  const int rows[] = {320, 345, 370, 395, 420, 445};
+  for (int32_t cursor : {0, 5}) {
     SCOPED_TRACE(cursor);
     Game().MenuItem = cursor;
     const Picture shot = ShowState(kStateMainMenu, "menu" + std::to_string(cursor));
@@ -144,12 +144,12 @@ TEST_F(ScreenshotTest, MainMenuShowsTheLogoTheItemsAndTheCursor) {
       for (int x = 120; x < 520; ++x) lit += std::max({shot.At(x, y).r, shot.At(x, y).g, shot.At(x, y).b}) >= 64;
     }
     EXPECT_GT(lit, 10000) << "the logo";
-    for (int item = 0; item < 5; ++item) {
+    for (int item = 0; item < 6; ++item) {
       EXPECT_GT(InkIn(shot, 240, rows[item] - 8, 40, 16), 10) << "item " << item;
       EXPECT_EQ(InkIn(shot, 216, rows[item] - 8, 20, 16) > 0, item == cursor) << "the cursor beside item " << item;
       EXPECT_EQ(InkIn(shot, 190, rows[item] - 8, 24, 16), 0) << "nothing left of the cursor";
     }
-    EXPECT_EQ(InkIn(shot, 0, 435, 640, 45), 0) << "nothing below the menu";
+    EXPECT_EQ(InkIn(shot, 0, 460, 640, 20), 0) << "nothing below the menu";
   }
 }
 
