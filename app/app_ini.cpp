@@ -194,6 +194,7 @@ void KAIni::LoadDefault() {
 void KAIni::Load(const std::string& baseName) {
   KEXFileSystem* fileSystem = kex()->FileSystem;
   const std::string path = fileSystem->DataPath(baseName, "ini");
+  shipped_ = Options();
   if (!fileSystem->FileExists(path, true)) return;
 
   TIniFile ini;
@@ -207,6 +208,7 @@ void KAIni::Load(const std::string& baseName) {
   }
   delete file;
   Read(ini, path);
+  shipped_ = Options();
 }
 
 void KAIni::LoadUser(const std::string& path) {
@@ -298,39 +300,56 @@ const TOptions& KAIni::Options() const {
   return o;
 }
 
+namespace {
+// The options as the keys of a settings file, always in the same order.
+struct TOptionKey {
+  const char* Section;
+  const char* Key;
+  std::string Text;
+};
+
+std::vector<TOptionKey> OptionKeys(const TOptions& o) {
+  std::vector<TOptionKey> keys;
+  for (int side = 0; side < 2; ++side) {
+    const char* section = side == 0 ? "PLAYER1" : "PLAYER2";
+    const TPlayerOptions& player = o.Players[side];
+    keys.push_back({section, "Name", player.Name});
+    keys.push_back({section, "Keyboard", Flag(player.Keyboard)});
+    keys.push_back({section, "KeyUp", std::to_string(player.KeyUp)});
+    keys.push_back({section, "KeyDown", std::to_string(player.KeyDown)});
+    keys.push_back({section, "Joypad", std::to_string(player.Joypad)});
+  }
+  keys.push_back({"SOUND", "Volume", Number(o.Volume)});
+  keys.push_back({"SOUND", "EffectsVolume", Number(o.EffectsVolume)});
+  keys.push_back({"SOUND", "MusicVolume", Number(o.MusicVolume)});
+  keys.push_back({"SOUND", "Mute", Flag(o.Mute)});
+  keys.push_back({"DISPLAY", "Fullscreen", Flag(o.Fullscreen)});
+  keys.push_back({"DISPLAY", "Width", std::to_string(o.WindowWidth)});
+  keys.push_back({"DISPLAY", "Height", std::to_string(o.WindowHeight)});
+  keys.push_back({"DISPLAY", "VSync", Flag(o.VSync)});
+  keys.push_back({"DISPLAY", "MaxFPS", std::to_string(o.MaxFPS)});
+  keys.push_back({"DISPLAY", "MotionBlur", Flag(o.MotionBlur)});
+  keys.push_back({"DISPLAY", "Flashes", Flag(o.Flashes)});
+  keys.push_back({"KAROM", "Tint", Flag(o.Tint)});
+  keys.push_back({"MATCH", "Difficulty", std::string(ka::match::DifficultyName(o.Match.Difficulty))});
+  keys.push_back({"MATCH", "ScoreLimit", std::to_string(o.Match.ScoreLimit)});
+  return keys;
+}
+}  // namespace
+
 void KAIni::ChangeOptions(const TOptions& after) {
   const TOptions before = Options();
   if (after == before) return;
-  // Each changed value goes into the player's file under its key.
-  std::vector<std::pair<std::string, std::string>> changed;  // "SECTION\nKey", text
-  const auto note = [&changed](bool differs, const char* section, const char* key, const std::string& text) {
-    if (differs) changed.emplace_back(std::string(section) + '\n' + key, text);
-  };
-  for (int side = 0; side < 2; ++side) {
-    const char* section = side == 0 ? "PLAYER1" : "PLAYER2";
-    const TPlayerOptions &a = after.Players[side], &b = before.Players[side];
-    note(a.Name != b.Name, section, "Name", a.Name);
-    note(a.Keyboard != b.Keyboard, section, "Keyboard", Flag(a.Keyboard));
-    note(a.KeyUp != b.KeyUp, section, "KeyUp", std::to_string(a.KeyUp));
-    note(a.KeyDown != b.KeyDown, section, "KeyDown", std::to_string(a.KeyDown));
-    note(a.Joypad != b.Joypad, section, "Joypad", std::to_string(a.Joypad));
+  // Each changed value goes into the player's file; one changed back to the shipped value leaves it.
+  const std::vector<TOptionKey> old = OptionKeys(before), changed = OptionKeys(after), shipped = OptionKeys(shipped_);
+  for (size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i].Text == old[i].Text) continue;
+    if (changed[i].Text == shipped[i].Text) {
+      ForgetUserEntry(changed[i].Section, changed[i].Key);
+    } else {
+      SetUserEntry(changed[i].Section, changed[i].Key, changed[i].Text);
+    }
   }
-  note(after.Volume != before.Volume, "SOUND", "Volume", Number(after.Volume));
-  note(after.EffectsVolume != before.EffectsVolume, "SOUND", "EffectsVolume", Number(after.EffectsVolume));
-  note(after.MusicVolume != before.MusicVolume, "SOUND", "MusicVolume", Number(after.MusicVolume));
-  note(after.Mute != before.Mute, "SOUND", "Mute", Flag(after.Mute));
-  note(after.Fullscreen != before.Fullscreen, "DISPLAY", "Fullscreen", Flag(after.Fullscreen));
-  note(after.WindowWidth != before.WindowWidth, "DISPLAY", "Width", std::to_string(after.WindowWidth));
-  note(after.WindowHeight != before.WindowHeight, "DISPLAY", "Height", std::to_string(after.WindowHeight));
-  note(after.VSync != before.VSync, "DISPLAY", "VSync", Flag(after.VSync));
-  note(after.MaxFPS != before.MaxFPS, "DISPLAY", "MaxFPS", std::to_string(after.MaxFPS));
-  note(after.MotionBlur != before.MotionBlur, "DISPLAY", "MotionBlur", Flag(after.MotionBlur));
-  note(after.Flashes != before.Flashes, "DISPLAY", "Flashes", Flag(after.Flashes));
-  note(after.Tint != before.Tint, "KAROM", "Tint", Flag(after.Tint));
-  note(after.Match.Difficulty != before.Match.Difficulty, "MATCH", "Difficulty",
-       std::string(ka::match::DifficultyName(after.Match.Difficulty)));
-  note(after.Match.ScoreLimit != before.Match.ScoreLimit, "MATCH", "ScoreLimit",
-       std::to_string(after.Match.ScoreLimit));
 
   Player1 = after.Players[0];
   Player2 = after.Players[1];
@@ -349,10 +368,6 @@ void KAIni::ChangeOptions(const TOptions& after) {
   Tint = after.Tint;
   Match = after.Match;
 
-  for (const auto& [name, text] : changed) {
-    const size_t split = name.find('\n');
-    SetUserEntry(name.substr(0, split), name.substr(split + 1), text);
-  }
   WriteUserFile();
   if (OptionsChanged) OptionsChanged(before, after);
 }
@@ -370,6 +385,10 @@ void KAIni::SetUserEntry(const std::string& section, const std::string& key, con
     }
   }
   user_.push_back({section, key, text});
+}
+
+void KAIni::ForgetUserEntry(const std::string& section, const std::string& key) {
+  std::erase_if(user_, [&](const TUserEntry& entry) { return SameName(entry.Section, section) && SameName(entry.Key, key); });
 }
 
 std::string KAIni::UserFileText() const {

@@ -100,6 +100,7 @@ class KAIni : public KEXObject, public KAGameSettings {
   // Every key a file gives; path names the file in reports.
   void Read(const ka_ini::TIniFile& ini, const std::string& path);
   void SetUserEntry(const std::string& section, const std::string& key, const std::string& text);
+  void ForgetUserEntry(const std::string& section, const std::string& key);
   bool WriteUserFile();
   void KeepDamagedUserFile();
   std::string userPath_;
@@ -107,4 +108,5 @@ class KAIni : public KEXObject, public KAGameSettings {
   bool userDamaged_ = false;
   bool writeReported_ = false;
   mutable TOptions options_;
+  TOptions shipped_;  // the options of the shipped file
 };

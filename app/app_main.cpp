@@ -185,13 +185,27 @@ void KEXApp::RememberWindow() {
   if (MainWindow == nullptr || GL == nullptr || !startWindow_.Known) return;
   const TWindowPlace now = WindowNow();
   if (now.Width != startWindow_.Width || now.Height != startWindow_.Height) {
+    Ini->Width = now.Width;
+    Ini->Height = now.Height;
     Ini->Remember("DISPLAY", "Width", std::to_string(now.Width));
     Ini->Remember("DISPLAY", "Height", std::to_string(now.Height));
   }
   if (!now.Fullscreen && !startWindow_.Fullscreen && (now.X != startWindow_.X || now.Y != startWindow_.Y)) {
+    Ini->WindowPlaced = true;
+    Ini->WindowX = now.X;
+    Ini->WindowY = now.Y;
     Ini->Remember("DISPLAY", "WindowX", std::to_string(now.X));
     Ini->Remember("DISPLAY", "WindowY", std::to_string(now.Y));
   }
+  startWindow_ = now;
+}
+
+void KEXApp::SwitchFullScreen(bool on) {
+  RememberWindow();  // a move or a resize before the switch
+  GL->DisplayControl.SetFullScreen(on);
+  // Back in a window, it goes where the player put it last.
+  if (!on && Ini->WindowPlaced) MainWindow->MoveTo(Ini->WindowX, Ini->WindowY);
+  startWindow_ = WindowNow();
 }
 
 void KEXApp::ApplyOptions(const TOptions& before, const TOptions& after) {
@@ -210,8 +224,9 @@ void KEXApp::ApplyOptions(const TOptions& before, const TOptions& after) {
   GLDisplay& display = GL->DisplayControl;
   if (after.WindowWidth != before.WindowWidth || after.WindowHeight != before.WindowHeight) {
     display.SetWindowSize(after.WindowWidth, after.WindowHeight);
+    if (Ini->WindowPlaced && display.Mode() == TScreenMode::Window) MainWindow->MoveTo(Ini->WindowX, Ini->WindowY);
   }
-  if (after.Fullscreen != before.Fullscreen) display.SetFullScreen(after.Fullscreen);
+  if (after.Fullscreen != before.Fullscreen) SwitchFullScreen(after.Fullscreen);
   if (after.VSync != before.VSync) display.SetVSync(after.VSync);
   if (after.MaxFPS != before.MaxFPS) display.SetMaxFPS(after.MaxFPS);
   startWindow_ = WindowNow();  // already kept in the player's settings
@@ -287,14 +302,15 @@ void KEXApp::PaceFrame() {
 
 void KEXApp::ToggleFullScreen() {
   if (GL == nullptr || MainWindow == nullptr) return;
-  GL->DisplayControl.ToggleFullScreen();
-  const bool fullscreen = GL->DisplayControl.Mode() != TScreenMode::Window;
-  if (Ini == nullptr || fullscreen == Ini->Fullscreen) return;
-  // The player's choice for the next start too.
-  Ini->Fullscreen = fullscreen;
-  Ini->DesktopFullscreen = fullscreen;
-  Ini->Remember("DISPLAY", "Fullscreen", fullscreen ? "1" : "0");
-  startWindow_.Fullscreen = fullscreen;
+  const bool on = GL->DisplayControl.Mode() == TScreenMode::Window;
+  TOptions options = Ini->Options();
+  if (options.Fullscreen == on) {
+    SwitchFullScreen(on);
+    return;
+  }
+  // Switched through ApplyOptions, and kept as the player's choice for the next start.
+  options.Fullscreen = on;
+  Ini->ChangeOptions(options);
 }
 
 void KEXApp::FocusLost() {

@@ -75,6 +75,8 @@ class KEXApp : public KEXObject {
   TWindowPlace WindowNow() const;
   // Keeps the window's size and position in the player's settings when the player changed them.
   void RememberWindow();
+  // Full screen on or off, keeping the window's place.
+  void SwitchFullScreen(bool on);
   // Makes changed options take effect: keys, volumes, the display.
   void ApplyOptions(const TOptions& before, const TOptions& after);
   void PlaceWindow();
