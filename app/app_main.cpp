@@ -36,6 +36,7 @@ KEXApp::KEXApp(PlatformWindow* mainWindow) : KEXObject(nullptr, "KEX App Main"),
   Sound = new KEXSound(this);
   GL = new KEXGL(this);
   Ini = new KAIni(this);
+  Ini->OptionsChanged = [this](const TOptions& before, const TOptions& after) { ApplyOptions(before, after); };
   Game = new KAGame(this);
   Game->SetSettings(Ini);
 }
@@ -61,7 +62,6 @@ void KEXApp::StartUp() {
   console->AddBlank();
 
   Ini->LoadDefault();
-  Ini->OptionsChanged = [this](const TOptions& before, const TOptions& after) { ApplyOptions(before, after); };
   if (const char* seconds = std::getenv("KAROM_RUN_SECONDS")) soakSeconds_ = std::strtof(seconds, nullptr);
   ReadCommandLine(platform::CommandLineArguments());
   PlaceWindow();
@@ -217,7 +217,7 @@ void KEXApp::ApplyOptions(const TOptions& before, const TOptions& after) {
   }
   if (after.Volume != before.Volume || after.Mute != before.Mute) Sound->SetVolume(after.Mute ? 0.0f : after.Volume);
   Sound->SetEffectsVolume(after.EffectsVolume);
-  if (after.MusicVolume != before.MusicVolume && Game->MusicChannel != 0) {
+  if (after.MusicVolume != before.MusicVolume && Game != nullptr && Game->MusicChannel != 0) {
     Sound->SetChannelVolume(Game->MusicChannel, after.MusicVolume);
   }
   if (MainWindow == nullptr) return;
