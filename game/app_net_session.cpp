@@ -121,6 +121,7 @@ void KANetSession::BeginMatch(int32_t step) {
   nextCheck_ = (step / kChecksumSteps + 1) * kChecksumSteps;
   ownSums_.fill(TSum{});
   theirSums_.fill(TSum{});
+  stalledSinceMs_ = -1;
   phase_ = kPlaying;
   game_.StepDriven = true;
   SetNotice("");
@@ -213,8 +214,13 @@ void KANetSession::RunSteps(int64_t now) {
     for (int32_t s = step; s <= step + delay_; ++s) {
       if (!rollback_->HasLocalInput(s)) rollback_->SetLocalInput(s, driveSource_ ? driveSource_(s, driveContext_) : drive);
     }
-    if (!rollback_->CanAdvance()) break;  // too far ahead of the other side: wait for its inputs
+    if (!rollback_->CanAdvance()) {  // too far ahead of the other side: wait for its inputs
+      if (stalledSinceMs_ < 0) stalledSinceMs_ = now;
+      longestStallMs_ = std::max(longestStallMs_, now - stalledSinceMs_);
+      return;
+    }
     rollback_->Advance();
+    stalledSinceMs_ = -1;
   }
 }
 

@@ -46,6 +46,8 @@ class KANetSession : public KEXObject, private NetLinkListener {
   int32_t InputDelay() const { return delay_; }
   int32_t MalformedPackets() const { return malformed_; }
   int32_t Resyncs() const { return resyncs_; }
+  // The longest time the match stood still because the other side's inputs were too far behind.
+  int64_t LongestStallMs() const { return longestStallMs_; }
   uint16_t LocalPort() const { return link_.LocalPort(); }
   // The drive of the local player from the keys of either side and the pads, -127 ... 127.
   int8_t LocalDrive() const;
@@ -111,6 +113,8 @@ class KANetSession : public KEXObject, private NetLinkListener {
   int32_t checks_ = 0;  // checksums compared (host) or sent for comparison (joiner)
   int32_t malformed_ = 0;
   int32_t resyncs_ = 0;
+  int64_t stalledSinceMs_ = -1;  // clock reading when the steps last stopped for want of inputs
+  int64_t longestStallMs_ = 0;
   int8_t (*driveSource_)(int32_t step, void* context) = nullptr;
   void* driveContext_ = nullptr;
 };

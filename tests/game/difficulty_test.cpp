@@ -158,7 +158,7 @@ TEST_F(DifficultyTest, EachLevelReactsLateAndMovesAtItsOwnTopSpeed) {
   }
 }
 
-// A scripted player with a human's reaction time (0.2 s) against each level, the same seeds each time.
+// A scripted player with a human's reaction time (0.25 s) against each level, the same seeds each time.
 TEST_F(DifficultyTest, AHumanLikePlayerWinsMostRalliesAgainstEasyAndFewestAgainstClassic) {
   Settings().Player1.Keyboard = true;
   StartKeyboard();

@@ -117,6 +117,11 @@ TEST_F(NetSessionTest, AMinuteThroughABadNetworkEndsAlikeOnBothSidesAndOffline) 
   // The target: rollbacks of at most 8 steps.
   EXPECT_LE(host_->Rollback()->MostResimulated(), 8);
   EXPECT_LE(join_->Rollback()->MostResimulated(), 8);
+  // A stand-still of a few frames would be seen; the input delay and the rollback window hide the network.
+  EXPECT_LT(host_->LongestStallMs(), 50);
+  EXPECT_LT(join_->LongestStallMs(), 50);
+  RecordProperty("longest_stall_ms_host", static_cast<int>(host_->LongestStallMs()));
+  RecordProperty("longest_stall_ms_join", static_cast<int>(join_->LongestStallMs()));
   RecordProperty("most_resimulated_host", host_->Rollback()->MostResimulated());
   RecordProperty("most_resimulated_join", join_->Rollback()->MostResimulated());
 

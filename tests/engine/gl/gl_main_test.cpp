@@ -10,6 +10,7 @@
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/gl_shaderengine.h"
 #include "engine/gl/gl_textureengine.h"
+#include "engine/gl/gl_vsync.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/services/kex_convert.h"
 #include "support/gl_fixture.h"
@@ -334,6 +335,34 @@ TEST_F(GLTest, WindowedModeChangesNothingElse) {
   EXPECT_EQ(viewport[2], 640) << "not even the viewport";
   EXPECT_EQ(GL().Display.Width, 800);
   EXPECT_THAT(LogLines(), Not(Contains(::testing::HasSubstr("ERROR"))));
+}
+
+TEST_F(GLTest, FramePeriodFollowsMaxFPSAndVerticalSync) {
+  GLDisplay& display = GL().DisplayControl;
+  const double displayPeriod = 1.0 / display.State().RefreshRate;
+  struct TCase {
+    int32_t MaxFPS;
+    bool VSync;
+    double Period;
+  };
+  const TCase cases[] = {
+      {kFrameCapDisplayRate, false, displayPeriod},  // the display's rate when the swap does not wait
+      {-7, false, displayPeriod},                    // any negative number means the same
+      {kFrameCapNone, false, 0.0},
+      {30, false, 1.0 / 30},
+      {kFrameCapDisplayRate, true, 0.0},             // the swap paces the frames
+      {144, true, 1.0 / 144},                        // an explicit cap holds beside vertical sync
+  };
+  GLVSync vsync(nullptr);
+  vsync.Supported = true;
+  display.AttachVSync(&vsync);
+  for (const TCase& c : cases) {
+    display.SetMaxFPS(c.MaxFPS);
+    vsync.VSyncOn = c.VSync;
+    EXPECT_DOUBLE_EQ(display.FramePeriod(), c.Period) << "MaxFPS " << c.MaxFPS << ", vertical sync " << c.VSync;
+  }
+  display.DetachVSync(&vsync);
+  display.SetMaxFPS(kFrameCapDisplayRate);
 }
 
 }  // namespace
