@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,7 +34,6 @@ class UserSettingsTest : public karom_test::EngineTest {
     EngineTest::SetUp();
     fs::copy_file(fs::path(KAROM_BUILD_DIR) / "karom" / "karom.ini", Root() + "karom.ini");
     shipped_ = ReadText(Root() + "karom.ini");
-    setenv("XDG_CONFIG_HOME", (Root() + "config").c_str(), 1);
   }
   std::string UserFile() const { return Root() + "config/karom/karom.ini"; }
   void WriteUserFile(const std::string& text) {
