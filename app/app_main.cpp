@@ -73,6 +73,7 @@ void KEXApp::StartUp() {
     GL->StartUp(MainWindow, "View", DisplayModeWanted(), Ini->Hz, 32, Ini->Height, Ini->Width, 0, 0);
     GL->DisplayControl.SetMaxFPS(Ini->MaxFPS);
     if (Ini->Fullscreen && !DisplayModeWanted()) GL->DisplayControl.SetFullScreen(true);
+    startWindow_ = WindowNow();  // a change from here on is the player's
   }
   BindActions();
   Sound->LoadList("sounds\\sounds");
@@ -244,8 +245,6 @@ void KEXApp::Run() {
     if (!PictureHidden()) GL->Render();
     if (Input->IsDown("Immediate Quit")) Quit = true;
     if (soakSeconds_ > 0.0f) WatchSoak();
-    // Taken once the window manager has placed the window: a change from here on is the player's.
-    if (!startWindow_.Known && MainWindow != nullptr) startWindow_ = WindowNow();
     if (!Quit) PaceFrame();
   } while (!Quit);
   LoopEnded = true;

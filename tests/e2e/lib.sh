@@ -316,6 +316,8 @@ retake_without_ghosts() {
 # The row (0 to 4) of the menu cursor ">" at x 220, y 320 + 25 * row; "none" unless exactly one.
 menu_cursor() {
   local row rows=()
+  # The board's frame and paddles reach down beside the lowest rows.
+  if board_shown "$1"; then echo none; return; fi
   for row in 0 1 2 3 4 5; do
     [ "$(ink_count "$1" 212 $((310 + 25 * row)) 24 20)" -gt 5 ] && rows+=("$row")
   done
