@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
 
+#include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/services/file_file.h"
 #include "engine/services/kex_file.h"
@@ -28,24 +32,39 @@ std::string Lower(std::string text) {
   return text;
 }
 
+}  // namespace
+
+namespace ka_ini {
 // An ini file held in memory: section lines "[name]" and key lines "key=value"; names are matched
 // without regard to case, blanks around names and values are dropped, lines starting with ';' or '#'
 // are comments, and the first of several equal keys in a section wins.
 class TIniFile {
  public:
-  void AddLine(const std::string& rawLine) {
+  // False for a line that is no section, key, comment or blank line (it is skipped).
+  bool AddLine(const std::string& rawLine) {
     std::string line = Trim(rawLine);
     if (!sawFirstLine_ && line.rfind("\xEF\xBB\xBF", 0) == 0) line = Trim(line.substr(3));
     sawFirstLine_ = true;
-    if (line.empty() || line[0] == ';' || line[0] == '#') return;
+    if (line.empty() || line[0] == ';' || line[0] == '#') return true;
     if (line.front() == '[' && line.back() == ']') {
       section_ = Lower(Trim(line.substr(1, line.size() - 2)));
-      return;
+      sectionName_ = Trim(line.substr(1, line.size() - 2));
+      return true;
     }
     const size_t equals = line.find('=');
-    if (equals == std::string::npos) return;
-    values_.emplace(section_ + '\n' + Lower(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)));
+    if (equals == std::string::npos || Trim(line.substr(0, equals)).empty()) return false;
+    const std::string key = Trim(line.substr(0, equals));
+    const bool added =
+        values_.emplace(section_ + '\n' + Lower(key), Trim(line.substr(equals + 1))).second;
+    if (added) Keys.push_back({sectionName_, key, Trim(line.substr(equals + 1))});
+    return true;
   }
+
+  // The keys in the order of the file, the first of equal keys only, with their names as written.
+  struct TKey {
+    std::string Section, Key, Value;
+  };
+  std::vector<TKey> Keys;
 
   std::optional<std::string> Value(const std::string& section, const std::string& key) const {
     const auto it = values_.find(Lower(section) + '\n' + Lower(key));
@@ -95,8 +114,41 @@ class TIniFile {
  private:
   std::map<std::string, std::string> values_;
   std::string section_;
+  std::string sectionName_;
   bool sawFirstLine_ = false;
 };
+}  // namespace ka_ini
+
+namespace {
+using ka_ini::TIniFile;
+
+bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+std::string Flag(bool value) { return value ? "1" : "0"; }
+
+// Why a player's settings file cannot be taken as it is, or nothing when it can.
+std::string DamageOf(const std::vector<uint8_t>& bytes, TIniFile& ini) {
+  std::string line;
+  int32_t number = 1;
+  for (size_t i = 0; i <= bytes.size(); ++i) {
+    if (i == bytes.size() || bytes[i] == '\n') {
+      if (!ini.AddLine(line)) return "line " + std::to_string(number) + " is no setting";
+      line.clear();
+      ++number;
+      continue;
+    }
+    const uint8_t c = bytes[i];
+    if (c < 0x20 && c != '\t' && c != '\r') return "line " + std::to_string(number) + " holds a control character";
+    line.push_back(static_cast<char>(c));
+  }
+  return {};
+}
 
 // A value that is not one of the choices is reported and the setting keeps its value.
 void ReadMatch(const TIniFile& ini, TMatchSettings& match) {
@@ -134,9 +186,15 @@ void ReadPlayer(const TIniFile& ini, const char* section, TPlayerSettings& playe
 
 KAIni::KAIni(KEXObject* parent) : KEXObject(parent, "Ini") {}
 
+void KAIni::LoadDefault() {
+  Load(ka::kSettingsName);
+  LoadUser(KEXFileSystem::UserConfigFolder() + ka::kSettingsName + ".ini");
+}
+
 void KAIni::Load(const std::string& baseName) {
   KEXFileSystem* fileSystem = kex()->FileSystem;
   const std::string path = fileSystem->DataPath(baseName, "ini");
+  shipped_ = Options();
   if (!fileSystem->FileExists(path, true)) return;
 
   TIniFile ini;
@@ -149,7 +207,48 @@ void KAIni::Load(const std::string& baseName) {
     kex()->ReportError("KX_FILE", std::string(error.what()) + "; the settings read before the error are used");
   }
   delete file;
+  Read(ini, path);
+  shipped_ = Options();
+}
 
+void KAIni::LoadUser(const std::string& path) {
+  userPath_ = path;
+  user_.clear();
+  userDamaged_ = false;
+  std::error_code missing;
+  if (!std::filesystem::exists(KEXFileSystem::NativePath(path), missing)) return;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  TIniFile ini;
+  std::string damage;
+  if (!KEXFileSystem::ReadWholeFile(path, bytes, error)) {
+    damage = error;
+  } else {
+    damage = DamageOf(bytes, ini);
+  }
+  if (!damage.empty()) {
+    userDamaged_ = true;
+    kex()->ReportError("KA_INI", "Your settings \"" + path + "\" are damaged (" + damage +
+                                     "); they are ignored and the shipped settings are used");
+    return;
+  }
+  kex()->Console->AddLine("Settings: read your settings \"" + path + "\"");
+  for (const TIniFile::TKey& key : ini.Keys) user_.push_back({key.Section, key.Key, key.Value});
+  if (ini.Value("DISPLAY", "Fullscreen")) DesktopFullscreen = true;
+  Read(ini, path);
+}
+
+void KAIni::Read(const TIniFile& ini, const std::string& path) {
+  if (ini.Value("DISPLAY", "WindowX") && ini.Value("DISPLAY", "WindowY")) {
+    ini.Read("DISPLAY", "WindowX", WindowX);
+    ini.Read("DISPLAY", "WindowY", WindowY);
+    WindowPlaced = true;
+  }
+  ini.Read("DISPLAY", "Flashes", Flashes);
+  ini.Read("SOUND", "EffectsVolume", EffectsVolume);
+  ini.Read("SOUND", "MusicVolume", MusicVolume);
+  ini.Read("SOUND", "Mute", Mute);
+  ini.Read("KAROM", "Tint", Tint);
   ini.Read("DISPLAY", "Width", Width);
   ini.Read("DISPLAY", "Height", Height);
   ini.Read("DISPLAY", "Hz", Hz);
@@ -178,6 +277,185 @@ void KAIni::Load(const std::string& baseName) {
   ini.Read("GAMEPLAY", "BallAngularSpeedDecrease", BallAngularSpeedDecrease);
   ReadMatch(ini, Match);
   KeepGameplayInRange(path);
+  for (float* volume : {&Volume, &EffectsVolume, &MusicVolume}) *volume = std::clamp(*volume, 0.0f, 1.0f);
+}
+
+const TOptions& KAIni::Options() const {
+  TOptions& o = options_;  // assigned in place, so that reading it every frame does not allocate
+  o.Players[0] = Player1;
+  o.Players[1] = Player2;
+  o.Volume = Volume;
+  o.EffectsVolume = EffectsVolume;
+  o.MusicVolume = MusicVolume;
+  o.Mute = Mute;
+  o.Fullscreen = Fullscreen;
+  o.WindowWidth = Width;
+  o.WindowHeight = Height;
+  o.VSync = VSync;
+  o.MaxFPS = MaxFPS;
+  o.MotionBlur = MotionBlur;
+  o.Flashes = Flashes;
+  o.Tint = Tint;
+  o.Match = Match;
+  return o;
+}
+
+namespace {
+// The options as the keys of a settings file, always in the same order.
+struct TOptionKey {
+  const char* Section;
+  const char* Key;
+  std::string Text;
+};
+
+std::vector<TOptionKey> OptionKeys(const TOptions& o) {
+  std::vector<TOptionKey> keys;
+  for (int side = 0; side < 2; ++side) {
+    const char* section = side == 0 ? "PLAYER1" : "PLAYER2";
+    const TPlayerOptions& player = o.Players[side];
+    keys.push_back({section, "Name", player.Name});
+    keys.push_back({section, "Keyboard", Flag(player.Keyboard)});
+    keys.push_back({section, "KeyUp", std::to_string(player.KeyUp)});
+    keys.push_back({section, "KeyDown", std::to_string(player.KeyDown)});
+    keys.push_back({section, "Joypad", std::to_string(player.Joypad)});
+  }
+  keys.push_back({"SOUND", "Volume", Number(o.Volume)});
+  keys.push_back({"SOUND", "EffectsVolume", Number(o.EffectsVolume)});
+  keys.push_back({"SOUND", "MusicVolume", Number(o.MusicVolume)});
+  keys.push_back({"SOUND", "Mute", Flag(o.Mute)});
+  keys.push_back({"DISPLAY", "Fullscreen", Flag(o.Fullscreen)});
+  keys.push_back({"DISPLAY", "Width", std::to_string(o.WindowWidth)});
+  keys.push_back({"DISPLAY", "Height", std::to_string(o.WindowHeight)});
+  keys.push_back({"DISPLAY", "VSync", Flag(o.VSync)});
+  keys.push_back({"DISPLAY", "MaxFPS", std::to_string(o.MaxFPS)});
+  keys.push_back({"DISPLAY", "MotionBlur", Flag(o.MotionBlur)});
+  keys.push_back({"DISPLAY", "Flashes", Flag(o.Flashes)});
+  keys.push_back({"KAROM", "Tint", Flag(o.Tint)});
+  keys.push_back({"MATCH", "Difficulty", std::string(ka::match::DifficultyName(o.Match.Difficulty))});
+  keys.push_back({"MATCH", "ScoreLimit", std::to_string(o.Match.ScoreLimit)});
+  return keys;
+}
+}  // namespace
+
+void KAIni::ChangeOptions(const TOptions& after) {
+  const TOptions before = Options();
+  if (after == before) return;
+  // Each changed value goes into the player's file; one changed back to the shipped value leaves it.
+  const std::vector<TOptionKey> old = OptionKeys(before), changed = OptionKeys(after), shipped = OptionKeys(shipped_);
+  for (size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i].Text == old[i].Text) continue;
+    if (changed[i].Text == shipped[i].Text) {
+      ForgetUserEntry(changed[i].Section, changed[i].Key);
+    } else {
+      SetUserEntry(changed[i].Section, changed[i].Key, changed[i].Text);
+    }
+  }
+
+  Player1 = after.Players[0];
+  Player2 = after.Players[1];
+  Volume = after.Volume;
+  EffectsVolume = after.EffectsVolume;
+  MusicVolume = after.MusicVolume;
+  Mute = after.Mute;
+  if (after.Fullscreen != before.Fullscreen) DesktopFullscreen = after.Fullscreen;
+  Fullscreen = after.Fullscreen;
+  Width = after.WindowWidth;
+  Height = after.WindowHeight;
+  VSync = after.VSync;
+  MaxFPS = after.MaxFPS;
+  MotionBlur = after.MotionBlur;
+  Flashes = after.Flashes;
+  Tint = after.Tint;
+  Match = after.Match;
+
+  WriteUserFile();
+  if (OptionsChanged) OptionsChanged(before, after);
+}
+
+void KAIni::Remember(const std::string& section, const std::string& key, const std::string& text) {
+  SetUserEntry(section, key, text);
+  WriteUserFile();
+}
+
+void KAIni::SetUserEntry(const std::string& section, const std::string& key, const std::string& text) {
+  for (TUserEntry& entry : user_) {
+    if (SameName(entry.Section, section) && SameName(entry.Key, key)) {
+      entry.Value = text;
+      return;
+    }
+  }
+  user_.push_back({section, key, text});
+}
+
+void KAIni::ForgetUserEntry(const std::string& section, const std::string& key) {
+  std::erase_if(user_, [&](const TUserEntry& entry) { return SameName(entry.Section, section) && SameName(entry.Key, key); });
+}
+
+std::string KAIni::UserFileText() const {
+  std::string text =
+      "; Your Karom settings: only those you changed. They are read after the karom.ini beside the program.\n";
+  std::vector<std::string> sections;
+  for (const TUserEntry& entry : user_) {
+    bool known = false;
+    for (const std::string& section : sections) known = known || SameName(section, entry.Section);
+    if (!known) sections.push_back(entry.Section);
+  }
+  for (const std::string& section : sections) {
+    text += "\n[" + section + "]\n";
+    for (const TUserEntry& entry : user_) {
+      if (SameName(entry.Section, section)) text += entry.Key + "=" + entry.Value + "\n";
+    }
+  }
+  return text;
+}
+
+void KAIni::KeepDamagedUserFile() {
+  const std::string path = KEXFileSystem::NativePath(userPath_);
+  const std::string copy = path + ".damaged";
+  std::error_code error;
+  std::filesystem::rename(path, copy, error);
+  if (error) {
+    kex()->ReportError("KA_INI", "Your damaged settings \"" + userPath_ + "\" could not be kept as \"" + copy +
+                                     "\" (" + error.message() + "); they are not replaced");
+    return;
+  }
+  userDamaged_ = false;
+  kex()->Console->AddLine("Settings: your damaged settings are kept as \"" + copy + "\"");
+}
+
+bool KAIni::WriteUserFile() {
+  if (userPath_.empty()) return false;
+  if (userDamaged_) KeepDamagedUserFile();
+  if (userDamaged_) return false;
+  const std::filesystem::path path(KEXFileSystem::NativePath(userPath_));
+  const std::string fresh = path.string() + ".new";
+  std::string problem;
+  try {
+    std::error_code ignored;  // a missing folder is made; failing that, the open below reports
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    KEXFile file(this);
+    file.Open(fresh, 0, 1, 0);  // bytes as they are, for writing
+    const std::string text = UserFileText();
+    file.WriteBlock(text.data(), text.size());
+    file.Sync();
+    file.Close();
+    // The old file is replaced only by a completely written new one.
+    if (std::rename(fresh.c_str(), path.c_str()) != 0) problem = std::strerror(errno);
+  } catch (const KEXIOError& error) {
+    problem = error.what();
+  }
+  if (problem.empty()) {
+    std::string error;
+    KEXFileSystem::SyncFolder(path.parent_path().string(), error);
+    return true;
+  }
+  std::remove(fresh.c_str());
+  if (!writeReported_) {
+    writeReported_ = true;
+    kex()->ReportError("KA_INI", "Your settings could not be saved to \"" + userPath_ + "\" (" + problem +
+                                     "); the changes hold until the game ends");
+  }
+  return false;
 }
 
 namespace {
@@ -201,11 +479,6 @@ constexpr TWorkingRange kGameplayRanges[] = {
     {"BallAngularSpeedDecrease", &KAIni::BallAngularSpeedDecrease, 0.0f, 3600.0f},
 };
 
-std::string Number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
-}
 }  // namespace
 
 void KAIni::KeepGameplayInRange(const std::string& path) {

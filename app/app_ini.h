@@ -1,30 +1,41 @@
 #pragma once
-// The game's settings, read once from karom.ini in the program folder.
+// The game's settings: the shipped karom.ini in the program folder, then the player's own file
+// $XDG_CONFIG_HOME/karom/karom.ini, which holds only the settings the player changed.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app_constant.h"
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_object.h"
 #include "game/app_game_settings.h"
 
-struct TPlayerSettings {
-  std::string Name;
-  bool Keyboard = false;
-  int32_t KeyUp = -1;
-  int32_t KeyDown = -1;
-  int32_t Joypad = 0;
-};
+using TPlayerSettings = TPlayerOptions;
+namespace ka_ini {
+class TIniFile;
+}
 
 // The fields start at their defaults. Load reads every key of the file; a key that is missing or cannot be
 // read keeps its field's value, so a missing or unreadable file leaves every setting at its default.
-// The game reads its match settings through KAGameSettings.
+// The game reads its match settings and its options through KAGameSettings.
 class KAIni : public KEXObject, public KAGameSettings {
  public:
   explicit KAIni(KEXObject* parent);
 
   // Reads Root + baseName + ".ini"; section and key names are matched without regard to case.
   void Load(const std::string& baseName);
-  void LoadDefault() { Load(ka::kSettingsName); }
+  // The shipped file, then the player's own file in the user's settings folder.
+  void LoadDefault();
+  // Reads the player's own settings over the shipped ones. A damaged file (a line that is no
+  // section, key, comment or blank, or a control character) is reported once and ignored whole; it
+  // is kept beside as karom.ini.damaged before the first change replaces it.
+  void LoadUser(const std::string& path);
+  // Sets a key of the player's file to that text and writes the file (to a temporary file that is
+  // then renamed over it). A failed write is reported once.
+  void Remember(const std::string& section, const std::string& key, const std::string& text);
+  // The player's file: its path, and its keys as written.
+  const std::string& UserPath() const { return userPath_; }
+  std::string UserFileText() const;
   // Gameplay settings far outside sense are reported once each and brought to their working range.
   void KeepGameplayInRange(const std::string& path);
 
@@ -40,8 +51,20 @@ class KAIni : public KEXObject, public KAGameSettings {
   int32_t MaxFPS = -1;
   // A match with a human pauses when the window loses the focus.
   bool PauseOnFocusLoss = true;
+  // Fullscreen came from the player's own file (Alt+Enter, F11, the options): the desktop's full
+  // screen rather than a display mode of Width x Height.
+  bool DesktopFullscreen = false;
+  // The window's position on the desktop when the player moved it (WindowX, WindowY).
+  bool WindowPlaced = false;
+  int32_t WindowX = 0;
+  int32_t WindowY = 0;
+  // The white flashes of a goal and a serve.
+  bool Flashes = true;
   // SOUND
   float Volume = 1.0f;
+  float EffectsVolume = 1.0f;
+  float MusicVolume = 1.0f;
+  bool Mute = false;
   // PLAYER1, PLAYER2
   TPlayerSettings Player1;
   TPlayerSettings Player2;
@@ -49,6 +72,7 @@ class KAIni : public KEXObject, public KAGameSettings {
   bool Rumble = true;  // pads rumble on a goal and a paddle hit
   // KAROM
   vec3 Color = {1.0f, 0.0f, 1.0f};
+  bool Tint = true;  // off: the colour is not applied
   // GAMEPLAY
   float MaxPaddleSpeed = 400.0f;
   float HitZoneAngleDeviation = 0.4f;
@@ -64,4 +88,25 @@ class KAIni : public KEXObject, public KAGameSettings {
   TMatchSettings Match;
 
   const TMatchSettings& MatchSettings() const override { return Match; }
+  const TOptions& Options() const override;
+  void ChangeOptions(const TOptions& options) override;
+  // Called by ChangeOptions with the options before and after, to make them take effect.
+  std::function<void(const TOptions& before, const TOptions& after)> OptionsChanged;
+
+ private:
+  struct TUserEntry {
+    std::string Section, Key, Value;
+  };
+  // Every key a file gives; path names the file in reports.
+  void Read(const ka_ini::TIniFile& ini, const std::string& path);
+  void SetUserEntry(const std::string& section, const std::string& key, const std::string& text);
+  void ForgetUserEntry(const std::string& section, const std::string& key);
+  bool WriteUserFile();
+  void KeepDamagedUserFile();
+  std::string userPath_;
+  std::vector<TUserEntry> user_;
+  bool userDamaged_ = false;
+  bool writeReported_ = false;
+  mutable TOptions options_;
+  TOptions shipped_;  // the options of the shipped file
 };

@@ -36,6 +36,7 @@ KEXApp::KEXApp(PlatformWindow* mainWindow) : KEXObject(nullptr, "KEX App Main"),
   Sound = new KEXSound(this);
   GL = new KEXGL(this);
   Ini = new KAIni(this);
+  Ini->OptionsChanged = [this](const TOptions& before, const TOptions& after) { ApplyOptions(before, after); };
   Game = new KAGame(this);
   Game->SetSettings(Ini);
 }
@@ -65,11 +66,14 @@ void KEXApp::StartUp() {
   ReadCommandLine(platform::CommandLineArguments());
   PlaceWindow();
   Input->StartUp(MainWindow, true, true, true);
-  Sound->StartUp(MainWindow, false, false, true, 44100, Ini->Volume, 32);
+  Sound->StartUp(MainWindow, false, false, true, 44100, Ini->Mute ? 0.0f : Ini->Volume, 32);
+  Sound->SetEffectsVolume(Ini->EffectsVolume);
   // Without a main window (headless tests and tools) there is no surface to draw on.
   if (MainWindow != nullptr) {
-    GL->StartUp(MainWindow, "View", Ini->Fullscreen, Ini->Hz, 32, Ini->Height, Ini->Width, 0, 0);
+    GL->StartUp(MainWindow, "View", DisplayModeWanted(), Ini->Hz, 32, Ini->Height, Ini->Width, 0, 0);
     GL->DisplayControl.SetMaxFPS(Ini->MaxFPS);
+    if (Ini->Fullscreen && !DisplayModeWanted()) GL->DisplayControl.SetFullScreen(true);
+    startWindow_ = WindowNow();  // a change from here on is the player's
   }
   BindActions();
   Sound->LoadList("sounds\\sounds");
@@ -98,10 +102,12 @@ void KEXApp::ReadCommandLine(const std::vector<std::string>& arguments) {
     if (argument == "rx" && hasNext) {
       Ini->Width = SizeArgument(arguments[i + 1]);
       Ini->Fullscreen = true;
+      Ini->DesktopFullscreen = false;
     }
     if (argument == "ry" && hasNext) {
       Ini->Height = SizeArgument(arguments[i + 1]);
       Ini->Fullscreen = true;
+      Ini->DesktopFullscreen = false;
     }
   }
 }
@@ -114,6 +120,8 @@ void KEXApp::BindActions() {
   Input->AddAction("Immediate Quit", "Menu", 68);   // F10
   Input->AddAction("Up", "Menu", 200);              // cursor up
   Input->AddAction("Down", "Menu", 208);            // cursor down
+  Input->AddAction("Left", "Menu", 203);            // cursor left
+  Input->AddAction("Right", "Menu", 205);           // cursor right
   Input->AddAction("Accept", "Menu", 28, 57);       // Return, Space
   Input->AddAction("Pause", "Menu", 25);            // P
   const std::string file = std::string(ka::kSettingsName) + ".ini";
@@ -141,16 +149,88 @@ void KEXApp::BindPadActions() {
   }
 }
 
+bool KEXApp::DisplayModeWanted() const { return Ini->Fullscreen && !Ini->DesktopFullscreen; }
+
 void KEXApp::PlaceWindow() {
   if (MainWindow == nullptr) return;
-  if (!Ini->Fullscreen) GLDisplay::LimitToScreen(MainWindow, Ini->Width, Ini->Height);
+  const bool modeChange = DisplayModeWanted();
+  if (!modeChange) GLDisplay::LimitToScreen(MainWindow, Ini->Width, Ini->Height);
   MainWindow->SetClientSize(Ini->Width, Ini->Height);
-  MainWindow->SetBorderless(Ini->Fullscreen);
-  if (Ini->Fullscreen) {
+  MainWindow->SetBorderless(modeChange);
+  if (modeChange) {
     MainWindow->MoveTo(0, 0);
+  } else if (Ini->WindowPlaced) {
+    MainWindow->MoveTo(Ini->WindowX, Ini->WindowY);
   } else {
     MainWindow->CentreOnScreen();
   }
+}
+
+KEXApp::TWindowPlace KEXApp::WindowNow() const {
+  TWindowPlace place;
+  place.Known = true;
+  const TDisplayState display = GL->DisplayControl.State();
+  place.Fullscreen = display.Mode != TScreenMode::Window;
+  place.Width = display.WindowWidth;
+  place.Height = display.WindowHeight;
+  if (!place.Fullscreen) {
+    place.Width = MainWindow->ClientWidth();
+    place.Height = MainWindow->ClientHeight();
+  }
+  MainWindow->ClientOrigin(place.X, place.Y);
+  return place;
+}
+
+void KEXApp::RememberWindow() {
+  // Only what the player changed while the game ran; a window that stayed as it started writes nothing.
+  if (MainWindow == nullptr || GL == nullptr || !startWindow_.Known) return;
+  const TWindowPlace now = WindowNow();
+  if (now.Width != startWindow_.Width || now.Height != startWindow_.Height) {
+    Ini->Width = now.Width;
+    Ini->Height = now.Height;
+    Ini->Remember("DISPLAY", "Width", std::to_string(now.Width));
+    Ini->Remember("DISPLAY", "Height", std::to_string(now.Height));
+  }
+  if (!now.Fullscreen && !startWindow_.Fullscreen && (now.X != startWindow_.X || now.Y != startWindow_.Y)) {
+    Ini->WindowPlaced = true;
+    Ini->WindowX = now.X;
+    Ini->WindowY = now.Y;
+    Ini->Remember("DISPLAY", "WindowX", std::to_string(now.X));
+    Ini->Remember("DISPLAY", "WindowY", std::to_string(now.Y));
+  }
+  startWindow_ = now;
+}
+
+void KEXApp::SwitchFullScreen(bool on) {
+  RememberWindow();  // a move or a resize before the switch
+  GL->DisplayControl.SetFullScreen(on);
+  // Back in a window, it goes where the player put it last.
+  if (!on && Ini->WindowPlaced) MainWindow->MoveTo(Ini->WindowX, Ini->WindowY);
+  startWindow_ = WindowNow();
+}
+
+void KEXApp::ApplyOptions(const TOptions& before, const TOptions& after) {
+  for (int side = 0; side < 2; ++side) {
+    const std::string group = side == 0 ? "Player1" : "Player2";
+    const TPlayerOptions &a = after.Players[side], &b = before.Players[side];
+    if (a.KeyUp != b.KeyUp) Input->Rebind("Up", group, a.KeyUp);
+    if (a.KeyDown != b.KeyDown) Input->Rebind("Down", group, a.KeyDown);
+  }
+  if (after.Volume != before.Volume || after.Mute != before.Mute) Sound->SetVolume(after.Mute ? 0.0f : after.Volume);
+  Sound->SetEffectsVolume(after.EffectsVolume);
+  if (after.MusicVolume != before.MusicVolume && Game != nullptr && Game->MusicChannel != 0) {
+    Sound->SetChannelVolume(Game->MusicChannel, after.MusicVolume);
+  }
+  if (MainWindow == nullptr) return;
+  GLDisplay& display = GL->DisplayControl;
+  if (after.WindowWidth != before.WindowWidth || after.WindowHeight != before.WindowHeight) {
+    display.SetWindowSize(after.WindowWidth, after.WindowHeight);
+    if (Ini->WindowPlaced && display.Mode() == TScreenMode::Window) MainWindow->MoveTo(Ini->WindowX, Ini->WindowY);
+  }
+  if (after.Fullscreen != before.Fullscreen) SwitchFullScreen(after.Fullscreen);
+  if (after.VSync != before.VSync) display.SetVSync(after.VSync);
+  if (after.MaxFPS != before.MaxFPS) display.SetMaxFPS(after.MaxFPS);
+  startWindow_ = WindowNow();  // already kept in the player's settings
 }
 
 void KEXApp::Run() {
@@ -220,7 +300,16 @@ void KEXApp::PaceFrame() {
 }
 
 void KEXApp::ToggleFullScreen() {
-  if (GL != nullptr && MainWindow != nullptr) GL->DisplayControl.ToggleFullScreen();
+  if (GL == nullptr || MainWindow == nullptr) return;
+  const bool on = GL->DisplayControl.Mode() == TScreenMode::Window;
+  TOptions options = Ini->Options();
+  if (options.Fullscreen == on) {
+    SwitchFullScreen(on);
+    return;
+  }
+  // Switched through ApplyOptions, and kept as the player's choice for the next start.
+  options.Fullscreen = on;
+  Ini->ChangeOptions(options);
 }
 
 void KEXApp::FocusLost() {
@@ -269,6 +358,7 @@ void KEXApp::ShutDown() {
   console->AddLine("Application Layer: Shut down...");
   delete Online;  // tells the other side, while the game still stands
   Online = nullptr;
+  if (Ini != nullptr) RememberWindow();
   delete Scene;
   Scene = nullptr;
   if (Game != nullptr) Game->SetSettings(nullptr);

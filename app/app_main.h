@@ -6,6 +6,7 @@
 
 #include "engine/core/kex_framepacer.h"
 #include "engine/core/kex_object.h"
+#include "game/app_game_settings.h"
 
 class PlatformWindow;
 class KEXInput;
@@ -62,6 +63,22 @@ class KEXApp : public KEXObject {
   std::string JoinAddress;
 
  private:
+  // Where the window is: its client size (the one to return to while full screen), its position, and
+  // whether it is full screen.
+  struct TWindowPlace {
+    bool Known = false;
+    bool Fullscreen = false;
+    int32_t Width = 0, Height = 0, X = 0, Y = 0;
+  };
+  // Full screen in a display mode of its own (the shipped file or the command line asks for it).
+  bool DisplayModeWanted() const;
+  TWindowPlace WindowNow() const;
+  // Keeps the window's size and position in the player's settings when the player changed them.
+  void RememberWindow();
+  // Full screen on or off, keeping the window's place.
+  void SwitchFullScreen(bool on);
+  // Makes changed options take effect: keys, volumes, the display.
+  void ApplyOptions(const TOptions& before, const TOptions& after);
   void PlaceWindow();
   // Paces the loop after a pass: to the frame cap, or far slower while nothing moves or nobody sees it.
   void PaceFrame();
@@ -78,6 +95,7 @@ class KEXApp : public KEXObject {
   void WatchSoak();
   bool shutDown_ = false;
   KEXFramePacer pacer_;
+  TWindowPlace startWindow_;
   float soakSeconds_ = 0.0f;
   float soakTime_ = 0.0f;
   float soakNextReport_ = 0.0f;

@@ -16,6 +16,7 @@
 #include "engine/sound/resource_sound.h"
 #include "engine/sound/sound_main.h"
 #include "engine/input/input_joystick.h"
+#include "engine/input/input_keyboard.h"
 #include "engine/math/math_random.h"
 #include "game/app_entity_ball.h"
 #include "game/app_entity_crystal.h"
@@ -25,6 +26,7 @@
 #include "game/app_entity_trail.h"
 #include "game/app_entity_warp.h"
 #include "game/app_game_highscore.h"
+#include "game/app_game_options.h"
 #include "game/app_game_player.h"
 #include "game/app_particle_main.h"
 #include "platform/platform_audio.h"
@@ -45,6 +47,7 @@ constexpr float kWinnerSoundTime = 0.5f;   // the winner screen's sound, after t
 constexpr float kWinnerInputDelay = 1.0f;  // keys held from the last rally do not skip it
 constexpr float kWinnerTime = 6.0f;        // then it moves on by itself
 const TMatchSettings kDefaultMatch;
+const TOptions kDefaultOptions;
 constexpr float kGoalRumble = 0.8f;          // strength 0 ... 1
 constexpr float kGoalRumbleSeconds = 0.4f;
 // Kept as a string: without music the game looks for it every frame, and a name this long would
@@ -61,6 +64,7 @@ KAGame::KAGame(KEXObject* parent) : KEXObject(parent, "Game") {
   Entities = new KRList(this, false, true, true);
   Particles = new KRList(this, false, true, true);
   HighScores = new KAGHighScore(this);
+  OptionsScreen = new KAGOptions(*this);
 }
 
 KAGame::~KAGame() {
@@ -72,6 +76,8 @@ KAGame::~KAGame() {
   Particles = nullptr;
   delete HighScores;  // saves the table
   HighScores = nullptr;
+  delete OptionsScreen;
+  OptionsScreen = nullptr;
 }
 
 void KAGame::Start(bool action) {
@@ -161,6 +167,9 @@ void KAGame::UpdateFrame() {
     case kStateHints: InfoScreenFrame(); break;
     case kStateHighScores: HighScoreTableFrame(); break;
     case kStateOnline: OnlineScreenFrame(); break;
+    case kStateOptions:
+      if (MenuReady()) OptionsScreen->Frame();
+      break;
     case kStateNameEntry: NameEntryFrame(); break;  // typed characters arrive through KeyPress
     case kStateWinner: WinnerFrame(); break;
     default: break;
@@ -171,9 +180,9 @@ void KAGame::UpdateFrame() {
 void KAGame::NewSteppedGame(uint32_t seed) {
   KMRandom::SetSimulationSeed(seed);
   NewGame();
+  StepDriven = true;
   Player1->Join();
   Player2->Join();
-  StepDriven = true;
   StepTimeScale = 1.0f;
   StepSeed = KMRandom::Seed();
 }
@@ -395,6 +404,10 @@ void KAGame::MainMenuFrame() {
       case kMenuHighScore: SetState(kStateHighScores); break;
       case kMenuHelp: SetState(kStateHelp); break;
       case kMenuOnline: OpenOnlineScreen(); break;
+      case kMenuOptions:
+        SetState(kStateOptions);
+        OptionsScreen->Open();
+        break;
       case kMenuQuit: SetQuit(); break;
       default: break;
     }
@@ -617,8 +630,8 @@ void KAGame::EndMatch() {
 }
 
 void KAGame::BeginNameEntry(int32_t player, int32_t score) {
-  EntryName.clear();
-  EntryLength = 0;
+  EntryName = OwnName(player).substr(0, kMaxNameLength);
+  EntryLength = static_cast<int32_t>(EntryName.size());
   EntryPlayer = player;
   EntryScore = score;
   PickerCell = 0;
@@ -663,6 +676,32 @@ const KAIni& KAGame::Settings() const { return *app()->Ini; }
 
 const TMatchSettings& KAGame::Match() const {
   return GameSettings != nullptr ? GameSettings->MatchSettings() : kDefaultMatch;
+}
+
+const TOptions& KAGame::Options() const {
+  return GameSettings != nullptr ? GameSettings->Options() : kDefaultOptions;
+}
+
+void KAGame::ChangeOptions(const TOptions& options) {
+  if (GameSettings != nullptr) GameSettings->ChangeOptions(options);
+}
+
+std::string KAGame::HumanName(int32_t player) const {
+  const std::string own = StepDriven ? std::string() : OwnName(player);
+  return own.empty() ? "Player " + std::to_string(player) : own;
+}
+
+std::string KAGame::OwnName(int32_t player) const {
+  if (player != 1 && player != 2) return {};
+  const std::string& name = Options().Players[player - 1].Name;
+  // The shipped settings name the players as the game does; that is no name of their own.
+  if (name == "Player " + std::to_string(player)) return {};
+  return name.find_first_not_of(' ') == std::string::npos ? std::string() : name;
+}
+
+int32_t KAGame::NewlyPressedKey() const {
+  const KEXInput* input = Input();
+  return input && input->Keyboard() ? input->Keyboard()->NewlyPressedKey() : -1;
 }
 
 float KAGame::FrameTime() const { return kex()->Timer->GetFrameTime(); }
@@ -748,10 +787,10 @@ void KAGame::StartMusic() {
   const KEXApp* application = app();
   KEXSound* sound = application ? application->Sound : nullptr;
   if (!sound) return;
-  const KRSound* sample = sound->FindSound(kMusic);
+  KRSound* sample = sound->FindSound(kMusic);
   if (!sample || sample->Handle == 0) return;  // no music to play; try again next frame
   Music = sample->Handle;
-  sound->Play(kMusic);
+  MusicChannel = sound->PlaySample(sample, Options().MusicVolume, 1.0f);
   // Looping and the volume are set once the first playback runs.
   platform::audio::TSampleInfo info;
   if (platform::audio::SampleGetInfo(Music, info)) {

@@ -10,6 +10,7 @@
 
 class KAEntity;
 class KAGHighScore;
+class KAGOptions;
 class KAGPlayer;
 class KAIni;
 class KAParticle;
@@ -29,10 +30,18 @@ enum KAGameState : int32_t {
   kStateHints = 6,
   kStateWinner = 7,  // a score limit was reached: who won, the final score
   kStateOnline = 8,  // the "Play Online" screen: host, or join an address
+  kStateOptions = 9,  // the options screen: controls, sound, display, game
 };
 
 // Main-menu entries.
-enum KAMenuItem : int32_t { kMenuStartGame = 0, kMenuHighScore = 1, kMenuHelp = 2, kMenuOnline = 3, kMenuQuit = 4 };
+enum KAMenuItem : int32_t {
+  kMenuStartGame = 0,
+  kMenuHighScore = 1,
+  kMenuHelp = 2,
+  kMenuOnline = 3,
+  kMenuOptions = 4,
+  kMenuQuit = 5
+};
 
 // Entries of the online screen, and what the player chose there (the application starts it).
 enum KAOnlineItem : int32_t { kOnlineHost = 0, kOnlineJoin = 1, kOnlineBack = 2 };
@@ -127,8 +136,18 @@ class KAGame : public KEXObject {
   bool Frozen() const { return Paused || ConfirmingQuit; }
 
   // The match settings of whoever holds the settings; the defaults without one.
-  void SetSettings(const KAGameSettings* settings) { GameSettings = settings; }
+  void SetSettings(KAGameSettings* settings) { GameSettings = settings; }
   const TMatchSettings& Match() const;
+  // The options of whoever holds the settings (the defaults without one), and a change of them.
+  const TOptions& Options() const;
+  void ChangeOptions(const TOptions& options);
+  // The name a human side plays under: the player's Name from the settings, else "Player <number>";
+  // always the latter online, where both machines must show the same.
+  std::string HumanName(int32_t player) const;
+  // The name the name entry starts with: the player's own Name, when it is not the game's own text.
+  std::string OwnName(int32_t player) const;
+  // A key that went down since the previous frame, or -1.
+  int32_t NewlyPressedKey() const;
 
   // Services of the application layer, each safe when the device is missing.
   const KAIni& Settings() const;
@@ -188,7 +207,9 @@ class KAGame : public KEXObject {
   KRList* Entities = nullptr;
   KRList* Particles = nullptr;
   KAGHighScore* HighScores = nullptr;
+  KAGOptions* OptionsScreen = nullptr;
   uint32_t Music = 0;
+  uint32_t MusicChannel = 0;  // the music's playback
   // Online play: the paddles of human sides follow StepInput, and the match controls (pause, help,
   // quit) are left to the online session, which keeps both machines in the same state.
   bool StepDriven = false;
@@ -245,7 +266,7 @@ class KAGame : public KEXObject {
   KEXInput* Input() const;
 
   KAGameView* View = nullptr;
-  const KAGameSettings* GameSettings = nullptr;
+  KAGameSettings* GameSettings = nullptr;
   // Whether each side's pad was attached when last looked at, so that an unplugging is noticed once.
   bool sidePadSeen_[2] = {false, false};
 };

@@ -22,5 +22,5 @@ void KAGPlayer::Join() {
   for (KAGPlayer* player : {game_->Player1, game_->Player2}) {
     if (player) player->Score = 0;
   }
-  SetIdentity("Player " + std::to_string(Number), kControlHuman);
+  SetIdentity(game_->HumanName(Number), kControlHuman);
 }

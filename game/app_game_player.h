@@ -17,7 +17,7 @@ class KAGPlayer : public KEXObject {
   bool IsComputer() const;
   int32_t GetControl() const { return Control; }
   void AddPoint() { Score += 1; }
-  // A human takes this side over: both scores back to 0, name "Player <number>".
+  // A human takes this side over: both scores back to 0, the player's name (by default "Player <number>").
   void Join();
 
   std::string Name;

@@ -14,6 +14,7 @@ struct TMatchSettings {
   KADifficulty Difficulty = KADifficulty::Classic;
   // Goals that win a match; 0: the match lasts until it is quit.
   int32_t ScoreLimit = 0;
+  bool operator==(const TMatchSettings&) const = default;
 };
 
 namespace ka::match {
@@ -32,10 +33,43 @@ std::string ScoreLimitName(int32_t limit);
 std::string Describe(const TMatchSettings& settings);
 }  // namespace ka::match
 
-// What the game reads of its settings. The application's settings object offers it; a game without
-// one plays with the defaults.
+// One side's controls and name.
+struct TPlayerOptions {
+  std::string Name;       // empty: the game's own text
+  bool Keyboard = false;  // the side's keys may take it over
+  int32_t KeyUp = -1;     // DirectInput scan codes, -1 none
+  int32_t KeyDown = -1;
+  int32_t Joypad = 0;  // 1 ... 4, 0 none
+  bool operator==(const TPlayerOptions&) const = default;
+};
+
+// Everything the options screen shows and changes.
+struct TOptions {
+  TPlayerOptions Players[2];
+  // Volumes 0 ... 1; the master volume applies to effects and music alike.
+  float Volume = 1.0f;
+  float EffectsVolume = 1.0f;
+  float MusicVolume = 1.0f;
+  bool Mute = false;
+  bool Fullscreen = false;
+  int32_t WindowWidth = 640;
+  int32_t WindowHeight = 480;
+  bool VSync = true;
+  int32_t MaxFPS = -1;  // -1 the display's refresh rate, 0 no cap
+  bool MotionBlur = true;
+  bool Flashes = true;  // the white flashes of a goal and a serve
+  bool Tint = true;     // the picture multiplied by the tint colour
+  TMatchSettings Match;
+  bool operator==(const TOptions&) const = default;
+};
+
+// What the game reads of its settings, and the options it changes. The application's settings
+// object offers it; a game without one plays with the defaults and changes nothing.
 class KAGameSettings {
  public:
   virtual ~KAGameSettings() = default;
   virtual const TMatchSettings& MatchSettings() const = 0;
+  virtual const TOptions& Options() const = 0;
+  // Takes effect at once (sound, display, keys) and is kept in the player's own settings file.
+  virtual void ChangeOptions(const TOptions& options) = 0;
 };

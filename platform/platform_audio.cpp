@@ -181,6 +181,13 @@ int32_t TMixer::ChannelVolume(uint32_t channel) const {
   return playback != nullptr ? static_cast<int32_t>(std::lrint(playback->Gain * 100.0f)) : 0;
 }
 
+bool TMixer::SetChannelVolume(uint32_t channel, int32_t volume) {
+  TPlayback* playback = FindPlayback(channel);
+  if (playback == nullptr) return false;
+  playback->Gain = static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f;
+  return true;
+}
+
 int32_t TMixer::ActivePlaybacks() const {
   int32_t active = 0;
   for (const TSample* sample : samples_) {
@@ -399,6 +406,12 @@ int32_t ChannelGetVolume(uint32_t channel) {
   if (!Ready()) return 0;
   TDeviceLock lock;
   return g_player.Mixer->ChannelVolume(channel);
+}
+
+bool ChannelSetVolume(uint32_t channel, int32_t volume) {
+  if (!Ready()) return false;
+  TDeviceLock lock;
+  return Succeeded(g_player.Mixer->SetChannelVolume(channel, volume));
 }
 
 }  // namespace platform::audio

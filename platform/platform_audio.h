@@ -70,6 +70,8 @@ class TMixer {
   bool IsPlaying(uint32_t channel) const;
   int32_t ChannelFrequency(uint32_t channel) const;  // 0 when the channel is not playing
   int32_t ChannelVolume(uint32_t channel) const;     // 0 ... 100; 0 when the channel is not playing
+  // A running playback's volume, 0 ... 100; false when the channel is not playing.
+  bool SetChannelVolume(uint32_t channel, int32_t volume);
   int32_t ActivePlaybacks() const;
 
   void SetMasterVolume(int32_t volume) { masterVolume_ = volume; }
@@ -128,5 +130,6 @@ bool ChannelStop(uint32_t channel);
 bool ChannelIsActive(uint32_t channel);
 int32_t ChannelGetFrequency(uint32_t channel);
 int32_t ChannelGetVolume(uint32_t channel);
+bool ChannelSetVolume(uint32_t channel, int32_t volume);  // 0 ... 100
 
 }  // namespace platform::audio

@@ -127,6 +127,11 @@ void PlatformWindow::MoveTo(int x, int y) {
   if (window_ != nullptr) SDL_SetWindowPosition(window_, x, y);
 }
 
+void PlatformWindow::ClientOrigin(int32_t& x, int32_t& y) const {
+  x = y = 0;
+  if (window_ != nullptr) SDL_GetWindowPosition(window_, &x, &y);
+}
+
 void PlatformWindow::CentreOnScreen() {
   if (window_ != nullptr) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }

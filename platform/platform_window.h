@@ -63,6 +63,8 @@ class PlatformWindow {
   void SetBorderless(bool borderless);
   bool Borderless() const { return borderless_; }
   void MoveTo(int x, int y);
+  // The screen position of the client area's top left corner; 0, 0 without a window.
+  void ClientOrigin(int32_t& x, int32_t& y) const;
   void CentreOnScreen();
   // The largest client area a window can have on the window's display (its usable bounds).
   void UsableDesktopSize(int& width, int& height) const;

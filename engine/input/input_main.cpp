@@ -117,6 +117,17 @@ int32_t KEXInput::AddSettingAction(const std::string& name, const std::string& g
   return AddAction(name, group, CheckedCode(code, "Setting " + setting), kNone);
 }
 
+bool KEXInput::Rebind(std::string_view name, std::string_view group, int32_t code) {
+  if (!CodeProblem(code).empty()) return false;
+  for (TInputAction& action : Actions_) {
+    if (action.Name != name || action.Group != group) continue;
+    action.Bindings[0] = code;
+    action.Bindings[1] = kNone;
+    return true;
+  }
+  return false;
+}
+
 std::string KEXInput::CodeProblem(int32_t code) {
   if (code == kNone) return {};
   if (code < kNone || code >= kCodeLimit) return "Undefined input device range!";

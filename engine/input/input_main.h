@@ -52,6 +52,9 @@ class KEXInput : public KEXObject {
   // As AddAction, for a code read from a setting: the report of a code no device knows names the setting.
   int32_t AddSettingAction(const std::string& name, const std::string& group, int32_t code,
                            const std::string& setting);
+  // Binds the first action of that name and group to one code instead of its bindings (a key the
+  // player chose); false when there is no such action or no device knows the code.
+  bool Rebind(std::string_view name, std::string_view group, int32_t code);
   // The report a code gets when no device knows it (the range, or the mouse's or joystick's index);
   // empty for a code a device answers and for -1 (none).
   static std::string CodeProblem(int32_t code);

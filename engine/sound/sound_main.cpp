@@ -119,7 +119,7 @@ KRSound* KEXSound::FindSound(std::string_view name) {
   return SoundFileExists(file) ? AddSound(file) : nullptr;
 }
 
-uint32_t KEXSound::Play(std::string_view name) { return PlaySample(FindSound(name), 1.0f, 1.0f); }
+uint32_t KEXSound::Play(std::string_view name) { return PlaySample(FindSound(name), EffectsVolume, 1.0f); }
 
 uint32_t KEXSound::PlaySample(KRSound* sample, float volume, float pitch) {
   if (!Enabled || sample == nullptr) return 0;
@@ -153,6 +153,10 @@ void KEXSound::DeleteOwnedBy(const KEXObject* owner) {
 void KEXSound::SetVolume(float volume) {
   Volume = volume;
   audio::SetVolume(static_cast<int32_t>(std::lrint(static_cast<double>(volume) * 100.0)));
+}
+
+void KEXSound::SetChannelVolume(uint32_t channel, float volume) {
+  audio::ChannelSetVolume(channel, static_cast<int32_t>(std::lrint(static_cast<double>(volume) * 100.0)));
 }
 
 float KEXSound::PitchScale() const { return FollowTimeScale ? kex()->Timer->TimeScale : 1.0f; }

@@ -28,7 +28,7 @@ class KEXSound : public KEXObject {
   void LoadList(const std::string& name);
   // The listed sample of that name; with AutoLoad, a wav or mp3 file of that name is loaded.
   KRSound* FindSound(std::string_view name);
-  // The playback channel, 0 when nothing was played.
+  // The playback channel, 0 when nothing was played. Plays at the effects volume.
   uint32_t Play(std::string_view name);
   uint32_t PlaySample(KRSound* sample, float volume, float pitch);
   KRSound* AddSound(const std::string& name);
@@ -38,6 +38,10 @@ class KEXSound : public KEXObject {
   int32_t LastSample() const { return static_cast<int32_t>(Samples.size()) - 1; }
 
   void SetVolume(float volume);
+  // The volume of the sounds Play starts, 0 ... 1 (the master volume applies on top).
+  void SetEffectsVolume(float volume) { EffectsVolume = volume; }
+  // The volume of a running playback, 0 ... 1.
+  void SetChannelVolume(uint32_t channel, float volume);
   void SetGlobalPitch(float pitch) { GlobalPitch = pitch; }
   void SetFollowTimeScale(bool follow) { FollowTimeScale = follow; }
   void SetAutoLoad(bool autoLoad) { AutoLoad = autoLoad; }
@@ -52,6 +56,7 @@ class KEXSound : public KEXObject {
   bool HardwareMixing = false;
   int32_t Frequency = 44100;
   float Volume = 1.0f;
+  float EffectsVolume = 1.0f;
   int32_t MaxPlaybacks = 32;
   float MinDistance = 10.0f;
   float MaxDistance = 50.0f;

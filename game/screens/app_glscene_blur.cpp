@@ -105,7 +105,14 @@ bool KAGLSBlur::AdvanceClock(float frameTime) {
 }
 
 bool KAGLSBlur::Render(const vec3& tint) {
-  if (!BlurEnabled() || Frames[0] == nullptr) return false;
+  if (!BlurEnabled()) {
+    // Switched on again later, the ghosts start afresh rather than from frames long gone.
+    CurrentSlot = -1;
+    HighestSlot = -1;
+    return false;
+  }
+  if (Frames[0] == nullptr) LoadResources();  // switched on while the game runs
+  if (Frames[0] == nullptr) return false;
   // Frames copied at the picture's size hold the tinted frame, so the tint goes on first there.
   if (Ghosts == nullptr) Scene->DrawTint();
   const float frameTime = kex()->Timer->FrameTime;

@@ -57,7 +57,7 @@ void KAGLSFlash::Render() {
 void KAGLSFlash::DrawScore() {
   const float s = ScoreTimer;
   if (s <= 0.0f) return;
-  DrawScreenQuad(1, (s - 1.3f) * 20.0f);
+  if (WhiteFlashes) DrawScreenQuad(1, (s - 1.3f) * 20.0f);
   KRTexture* picture = ScoreKind == 1 ? OwnGoalPicture : ScorePicture;
   const float extra = std::max((s - 1.2f) * 300.0f, 0.0f);
   kexgl()->System2D->DrawSprite(picture, 2, kWhite, Opacity(s), 0, 0, 1.0f, 1.0f, 320.0f, 240.0f, 260.0f + extra);
@@ -66,7 +66,7 @@ void KAGLSFlash::DrawScore() {
 
 void KAGLSFlash::DrawNewBall() {
   if (NewBallTimer <= 0.0f) return;
-  DrawScreenQuad(1, 0.5f * NewBallTimer);
+  if (WhiteFlashes) DrawScreenQuad(1, 0.5f * NewBallTimer);
   kex()->Timer->RetreatBy(NewBallTimer, 3.0f);
 }
 

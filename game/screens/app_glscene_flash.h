@@ -29,4 +29,6 @@ class KAGLSFlash : public KEXObject {
   int32_t ScoreKind = 0;
   float NewBallTimer = 0.0f;
   float MenuFadeTimer = 0.0f;
+  // The white full-screen flashes of a goal and a serve; off leaves the score picture and the sounds.
+  bool WhiteFlashes = true;
 };

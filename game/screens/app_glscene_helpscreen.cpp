@@ -40,11 +40,9 @@ void KAGLSHelpScreen::Render() {
 void KAGLSHelpScreen::RenderButtonLayout() {
   struct TBlock {
     int32_t Number;
-    const char* Up;
-    const char* Down;
     float Y;
   };
-  constexpr TBlock kBlocks[2] = {{1, "W", "S", 100.0f}, {2, "Up", "Down", 220.0f}};
+  constexpr TBlock kBlocks[2] = {{1, 100.0f}, {2, 220.0f}};
   // With a pad connected the keys move left to make room for the pad's buttons, and two rows follow.
   const bool pad = app()->Game->PadConnected();
   const float keyX = pad ? kPadKeyX : 480.0f;
@@ -53,8 +51,10 @@ void KAGLSHelpScreen::RenderButtonLayout() {
     Scene->DrawGlowText(kAlignLeft, "Player " + std::to_string(block.Number) + ":", 140, block.Y, kTextSize);
     Scene->DrawGlowText(kAlignLeft, "Up:", 180, block.Y + 30, kTextSize);
     Scene->DrawGlowText(kAlignLeft, "Down:", 180, block.Y + 60, kTextSize);
-    Scene->DrawGlowText(kAlignRight, block.Up, keyX, block.Y + 30, kTextSize);
-    Scene->DrawGlowText(kAlignRight, block.Down, keyX, block.Y + 60, kTextSize);
+    // The keys bound now: the shipped ones read "W", "S", "Up", "Down".
+    const int32_t first = 2 * (block.Number - 1);
+    Scene->DrawGlowText(kAlignRight, Scene->KeyName(first), keyX, block.Y + 30, kTextSize);
+    Scene->DrawGlowText(kAlignRight, Scene->KeyName(first + 1), keyX, block.Y + 60, kTextSize);
     if (pad) {
       Scene->DrawGlowText(kAlignRight, "D-pad Up", kPadButtonX, block.Y + 30, kTextSize);
       Scene->DrawGlowText(kAlignRight, "D-pad Down", kPadButtonX, block.Y + 60, kTextSize);

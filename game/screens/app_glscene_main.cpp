@@ -23,6 +23,7 @@
 #include "engine/gl2d/gl_2D_font.h"
 #include "engine/gl2d/gl_2D_screen.h"
 #include "engine/gl2d/resource_font.h"
+#include "engine/input/input_keyboard.h"
 #include "engine/math/kex_math.h"
 #include "engine/math/math_random.h"
 #include "game/app_game_player.h"
@@ -152,6 +153,9 @@ void KAGLScene::Render() {
       case kStateOnline:
         Menu->RenderOnline();
         break;
+      case kStateOptions:
+        Menu->RenderOptions();
+        break;
       case kStateHelp:
       case kStateHints:
         HelpScreen->Render();
@@ -166,9 +170,10 @@ void KAGLScene::Render() {
         break;
     }
     if (!game->Notice.empty()) DrawNotice(game->Notice);
+    Flash->WhiteFlashes = game->Options().Flashes;
   }
   Flash->Render();
-  if (!Blur->Render(app()->Ini->Color)) DrawTint();
+  if (!Blur->Render(TintColour())) DrawTint();
   Glow->Render();
   system2D.End2D();
 }
@@ -342,7 +347,8 @@ void KAGLScene::DrawHud() {
   GL_2DSystem& system2D = System2D();
   const bool promptPhase = KEXMath::FracPart(kex()->Timer->Elapsed) >= 0.5f;
   if (promptPhase && !game->Player1->IsHuman()) {
-    DrawJoinPrompt(kAlignRight, "W", "S", 280, kHudY);
+    FollowKeyNames(game->Options());
+    DrawJoinPrompt(kAlignRight, keyNames_[0], keyNames_[1], 280, kHudY);
   } else {
     system2D.DrawText(kFontName, kAlignRight, 280, kHudY, kWhite, 1.0f, 1.3f, game->Player1->Name);
   }
@@ -350,9 +356,25 @@ void KAGLScene::DrawHud() {
   system2D.DrawText(kFontName, kAlignCentre, 320, kHudY, kWhite, 1.0f, 1.6f, ":");
   system2D.DrawText(kFontName, kAlignLeft, 325, kHudY, kWhite, 1.0f, 1.6f, std::to_string(game->Player2->Score));
   if (promptPhase && !game->Player2->IsHuman()) {
-    DrawJoinPrompt(kAlignLeft, "Up", "Down", 360, kHudY);
+    FollowKeyNames(game->Options());
+    DrawJoinPrompt(kAlignLeft, keyNames_[2], keyNames_[3], 360, kHudY);
   } else {
     system2D.DrawText(kFontName, kAlignLeft, 360, kHudY, kWhite, 1.0f, 1.3f, game->Player2->Name);
+  }
+}
+
+const std::string& KAGLScene::KeyName(int32_t index) {
+  if (const KAGame* game = Game()) FollowKeyNames(game->Options());
+  return keyNames_[index];
+}
+
+void KAGLScene::FollowKeyNames(const TOptions& options) {
+  const int32_t codes[4] = {options.Players[0].KeyUp, options.Players[0].KeyDown, options.Players[1].KeyUp,
+                            options.Players[1].KeyDown};
+  for (int32_t i = 0; i < 4; ++i) {
+    if (keyCodes_[i] == codes[i] && !keyNames_[i].empty()) continue;
+    keyCodes_[i] = codes[i];
+    keyNames_[i] = KIKeyboard::KeyName(codes[i]);
   }
 }
 
@@ -374,7 +396,17 @@ void KAGLScene::DrawNotice(const std::string& text) {
   System2D().DrawText(kFontName, kAlignCentre, 320, 200, kWhite, 1.0f, 1.5f, text);
 }
 
-void KAGLScene::DrawTint() { System2D().Screen->DrawFullScreen(app()->Ini->Color, 1.0f); }
+vec3 KAGLScene::TintColour() const {
+  const KAGame* game = Game();
+  if (game != nullptr && !game->Options().Tint) return {1.0f, 1.0f, 1.0f};
+  return app()->Ini->Color;
+}
+
+void KAGLScene::DrawTint() {
+  const KAGame* game = Game();
+  if (game != nullptr && !game->Options().Tint) return;
+  System2D().Screen->DrawFullScreen(app()->Ini->Color, 1.0f);
+}
 
 KRTexture* KAGLScene::BoardTexture(std::string_view name) { return Board->TextureNamed(name); }
 

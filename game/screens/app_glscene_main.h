@@ -51,6 +51,8 @@ class KAGLScene : public GLScene, public KAGameView {
   // Text without the halo, in the font of the menu screens.
   void DrawPlainText(int32_t alignment, std::string_view text, float x, float y, float size, vec3 colour);
   void DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x, float y);
+  // The name of a bound key, as the settings have it now: 0 player 1 up, 1 player 1 down, 2 and 3 player 2's.
+  const std::string& KeyName(int32_t index);
   // Makes the frame copies again when the picture's size has changed (a resize, full screen).
   void FollowPictureSize();
   // Copies the current frame into the scene texture.
@@ -74,6 +76,8 @@ class KAGLScene : public GLScene, public KAGameView {
   // The online session's news (waiting, lost connection ...), over whatever screen is shown.
   void DrawNotice(const std::string& text);
   void DrawTint();
+  // The colour every frame is multiplied by: the settings' tint, or white while the tint is off.
+  vec3 TintColour() const;
   void ForgetPreparedPicture(TPreparedPicture& prepared);
 
   KRTexture* BoardTexture(std::string_view name) override;
@@ -99,6 +103,10 @@ class KAGLScene : public GLScene, public KAGameView {
   KAGLSMatchEnd* MatchEnd = nullptr;
 
  private:
+  // The bound keys' names, made again only when a key changes.
+  void FollowKeyNames(const TOptions& options);
+  int32_t keyCodes_[4] = {-2, -2, -2, -2};
+  std::string keyNames_[4];
   // Reused for texts put together every frame, so that they allocate only once.
   std::string promptText_;
   std::string padText_;

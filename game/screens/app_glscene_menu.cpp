@@ -6,16 +6,25 @@
 #include "engine/gl2d/gl_2D.h"
 #include "engine/math/math_random.h"
 #include "game/app_game_main.h"
+#include "game/app_game_options.h"
 #include "game/screens/app_glscene_main.h"
 
 namespace {
-constexpr const char* kItems[] = {"Start Game", "High Score", "Help!", "Play Online", "Quit"};
+constexpr const char* kItems[] = {"Start Game", "High Score", "Help!", "Play Online", "Options", "Quit"};
 constexpr int kItemCount = static_cast<int>(sizeof kItems / sizeof kItems[0]);
 constexpr float kItemX = 240.0f;
 constexpr float kCursorX = 220.0f;
 constexpr float kFirstItemY = 320.0f;
 constexpr float kItemSpacing = 25.0f;
 constexpr float kTextSize = 1.5f;
+// The options pages: a title, then the entries with their values on the right.
+constexpr float kOptionsTitleY = 60.0f;
+constexpr float kOptionsFirstY = 115.0f;
+constexpr float kOptionsSpacing = 30.0f;
+constexpr float kOptionsLabelX = 120.0f;
+constexpr float kOptionsCursorX = 100.0f;
+constexpr float kOptionsValueX = 540.0f;
+constexpr float kOptionsMessageY = 420.0f;
 }  // namespace
 
 KAGLSMenu::KAGLSMenu(KAGLScene* scene) : KEXObject(scene, "GL Menu"), Scene(scene) {}
@@ -51,4 +60,21 @@ void KAGLSMenu::RenderOnline() {
   }
   const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(game.OnlineItem);
   Scene->DrawGlowText(kAlignLeft, ">", kCursorX, cursorY, kTextSize);
+}
+
+void KAGLSMenu::RenderOptions() {
+  const KAGOptions& options = *app()->Game->OptionsScreen;
+  Scene->DrawGlowText(kAlignCentre, options.Title(), 320.0f, kOptionsTitleY, 3.0f);
+  for (int32_t i = 0; i < options.EntryCount(); ++i) {
+    const float y = kOptionsFirstY + kOptionsSpacing * static_cast<float>(i);
+    const KAOptionEntry entry = options.EntryAt(i);
+    Scene->DrawGlowText(kAlignLeft, KAGOptions::Label(entry), kOptionsLabelX, y, kTextSize);
+    value_ = options.Value(entry);
+    if (!value_.empty()) Scene->DrawGlowText(kAlignRight, value_, kOptionsValueX, y, kTextSize);
+  }
+  const float cursorY = kOptionsFirstY + kOptionsSpacing * static_cast<float>(options.Item);
+  Scene->DrawGlowText(kAlignLeft, ">", kOptionsCursorX, cursorY, kTextSize);
+  if (!options.Message.empty()) {
+    Scene->DrawPlainText(kAlignCentre, options.Message, 320.0f, kOptionsMessageY, 1.2f, {1.0f, 1.0f, 1.0f});
+  }
 }

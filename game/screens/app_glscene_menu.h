@@ -17,6 +17,8 @@ class KAGLSMenu : public KEXObject {
   void Render();
   // "Play Online": host, join the typed address, or back.
   void RenderOnline();
+  // The options screen: the list of groups, or one group's entries with their values.
+  void RenderOptions();
 
   KAGLScene* Scene = nullptr;
   KRTexture* Logo = nullptr;
@@ -24,4 +26,5 @@ class KAGLSMenu : public KEXObject {
 
  private:
   std::string joinLine_;  // kept, so that drawing it each frame does not allocate
+  std::string value_;
 };

@@ -9,6 +9,7 @@
 #include "app/app_main.h"
 #include "engine/input/input_main.h"
 #include "engine/sound/sound_main.h"
+#include "game/app_game_main.h"
 #include "platform/platform_audio.h"
 #include "support/sound_files.h"
 #include "support/engine_fixture.h"
@@ -33,7 +34,8 @@ TEST_F(KEXAppDevicesTest, StartUpBindsTheControlsFromTheSettingsAndStartsTheDevi
   std::vector<Binding> expected = {
       {"Quit", "Menu", 1, -1},        {"Backspace", "Menu", 14, -1}, {"Help", "Menu", 59, -1},
       {"Hint", "Menu", 63, -1},       {"Immediate Quit", "Menu", 68, -1}, {"Up", "Menu", 200, -1},
-      {"Down", "Menu", 208, -1},      {"Accept", "Menu", 28, 57},    {"Pause", "Menu", 25, -1},
+      {"Down", "Menu", 208, -1},      {"Left", "Menu", 203, -1},     {"Right", "Menu", 205, -1},
+      {"Accept", "Menu", 28, 57},     {"Pause", "Menu", 25, -1},
       {"Up", "Player1", 17, -1},      {"Down", "Player1", 31, -1},   {"Up", "Player2", 200, -1},
       {"Down", "Player2", -1, -1}};
   // Then each pad slot's group: D-pad or stick direction, A, B, Start and Back.
@@ -71,6 +73,39 @@ TEST_F(KEXAppDevicesTest, StartUpBindsTheControlsFromTheSettingsAndStartsTheDevi
   EXPECT_LT(input, sound);
   EXPECT_LT(sound, created);
   EXPECT_EQ(*(created + 1), "Creating Sound: \"sounds\\score\"");
+}
+
+TEST_F(KEXAppDevicesTest, EachVolumeOfTheOptionsReachesTheMixer) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Folder().WriteFile("karom.ini", "[SOUND]\nVolume=0.8\nEffectsVolume=0.5\nMusicVolume=0.6\n");
+  Folder().WriteFile("sounds\\sounds.txt", "[LIST_SOUNDS]\nsounds\\menumove\nsounds\\hydrotopos\n");
+  for (const char* name : {"sounds/menumove.wav", "sounds/hydrotopos.wav"}) {
+    ASSERT_TRUE(karom_test::WriteTone(Root() + name, 44100, 2.0));
+  }
+  KEXApp application(nullptr);
+  application.StartUp();
+  application.Game->UpdateFrame();  // starts the music
+  const uint32_t music = application.Game->MusicChannel;
+  ASSERT_NE(music, 0u) << "the music plays";
+  EXPECT_EQ(platform::audio::GetVolume(), 80);
+  EXPECT_EQ(platform::audio::ChannelGetVolume(music), 60);
+  EXPECT_EQ(platform::audio::ChannelGetVolume(application.Sound->Play("sounds\\menumove")), 50);
+
+  TOptions options = application.Ini->Options();
+  options.Volume = 0.3f;
+  options.EffectsVolume = 0.2f;
+  options.MusicVolume = 0.9f;
+  application.Ini->ChangeOptions(options);
+  EXPECT_EQ(platform::audio::GetVolume(), 30);
+  EXPECT_EQ(platform::audio::ChannelGetVolume(music), 90) << "the running music follows at once";
+  EXPECT_EQ(platform::audio::ChannelGetVolume(application.Sound->Play("sounds\\menumove")), 20);
+
+  options.Mute = true;
+  application.Ini->ChangeOptions(options);
+  EXPECT_EQ(platform::audio::GetVolume(), 0);
+  options.Mute = false;
+  application.Ini->ChangeOptions(options);
+  EXPECT_EQ(platform::audio::GetVolume(), 30) << "unmuted, the master volume is back";
 }
 
 }  // namespace

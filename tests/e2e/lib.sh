@@ -9,6 +9,8 @@ export KAROM_NO_DIALOGS=1
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
 WORK_DIR=$(mktemp -d "${TMPDIR:-/tmp}/karom_e2e.XXXXXX")
+# The player's own settings of a test live in its work folder, never in the user's.
+export XDG_CONFIG_HOME="$WORK_DIR/config"
 # The program start_karom runs, the command it runs it through, and the log it writes; a test of an
 # installed game changes them.
 KAROM_PROGRAM="$WORK_DIR/game/karom"
@@ -314,7 +316,9 @@ retake_without_ghosts() {
 # The row (0 to 4) of the menu cursor ">" at x 220, y 320 + 25 * row; "none" unless exactly one.
 menu_cursor() {
   local row rows=()
-  for row in 0 1 2 3 4; do
+  # The board's frame and paddles reach down beside the lowest rows.
+  if board_shown "$1"; then echo none; return; fi
+  for row in 0 1 2 3 4 5; do
     [ "$(ink_count "$1" 212 $((310 + 25 * row)) 24 20)" -gt 5 ] && rows+=("$row")
   done
   if [ "${#rows[@]}" -eq 1 ]; then echo "${rows[0]}"; else echo none; fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The 640 x 480 picture fills windows of any size uniformly, centred between black bars: the menu and a
 # match at 640 x 480, 800 x 600, 1280 x 720 and 1920 x 1080, reached by resizing the running window,
-# and a match in a window that starts at 1280 x 720.
+# and a match in a window that starts at 1280 x 720. The size and place the player gave the window
+# are kept in the player's own settings.
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
 use_own_xvfb 1920x1200
@@ -56,6 +57,12 @@ for size in "${SIZES[@]}"; do
 done
 stop_with_signal TERM
 expect_orderly_shutdown
+# The player resized and moved the window: its last size and place are kept for the next start.
+user_file="$XDG_CONFIG_HOME/karom/karom.ini"
+for line in Width=1920 Height=1080 WindowX=0 WindowY=0; do
+  grep -qx "$line" "$user_file" || fail "the player's settings do not keep $line: $(cat "$user_file" 2>&1)"
+done
+rm -rf "$XDG_CONFIG_HOME"  # the next start is a new player's
 
 printf '[DISPLAY]\nWidth=1280\nHeight=720\nFullscreen=0\n' >"$WORK_DIR/game/karom.ini"
 start_karom -action

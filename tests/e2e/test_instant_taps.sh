@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Keys pressed and released at once through the X server (no hold at all, as synthetic input and
-# remote desktops send them) still count: four taps of cursor-down in the main menu reach "Quit",
+# remote desktops send them) still count: five taps of cursor-down in the main menu reach "Quit",
 # and a tap of Return then ends the program through the orderly shut-down.
 source "$(dirname "$0")/lib.sh"
 
@@ -15,7 +15,7 @@ sleep 1
 xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
 # Each tap is a key-down and a key-up with nothing between them; the pause between taps lets each
 # fall into a pass of its own even on a slow machine.
-for _ in 1 2 3 4; do
+for _ in 1 2 3 4 5; do
   xdotool key --clearmodifiers Down
   sleep 0.4
 done

@@ -43,8 +43,15 @@ wait_for_screen match "the board" board_shown
 press_until w joined "player 1 in the match" match_running
 take_focus_away
 sleep 1
-screenshot unfocused
-match_running unfocused || fail "PauseOnFocusLoss=0 still paused the match (unfocused.png)"
+# A serve's white flash lights the black bars for a third of a second: a paused match shows a running board
+# in none of three pictures taken 0.4 s apart, a running one in at least one.
+running=false
+for _ in 1 2 3; do
+  screenshot unfocused
+  if match_running unfocused; then running=true; break; fi
+  sleep 0.4
+done
+[ "$running" = true ] || fail "PauseOnFocusLoss=0 still paused the match (unfocused.png)"
 stop_with_signal TERM
 expect_orderly_shutdown
 echo "PASS"

@@ -48,7 +48,7 @@ class RecordingView : public KAGameView {
 // DirectInput scan codes of the keys the tests press.
 namespace key {
 inline constexpr uint8_t kEscape = 1, kReturn = 28, kW = 17, kS = 31, kP = 25, kF1 = 59, kF5 = 63;
-inline constexpr uint8_t kUp = 200, kDown = 208;
+inline constexpr uint8_t kUp = 200, kDown = 208, kLeft = 203, kRight = 205;
 }  // namespace key
 
 class GameTest : public EngineTest {
@@ -93,6 +93,8 @@ class GameTest : public EngineTest {
     input.AddAction("Hint", "Menu", key::kF5);
     input.AddAction("Up", "Menu", key::kUp);
     input.AddAction("Down", "Menu", key::kDown);
+    input.AddAction("Left", "Menu", key::kLeft);
+    input.AddAction("Right", "Menu", key::kRight);
     input.AddAction("Accept", "Menu", key::kReturn, 57);
     input.AddAction("Pause", "Menu", key::kP);
     input.AddAction("Up", "Player1", key::kW);

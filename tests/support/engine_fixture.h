@@ -74,6 +74,8 @@ class ScopedEngine {
  public:
   ScopedEngine() {
     setenv("KAROM_NO_DIALOGS", "1", 1);
+    // The player's own settings of a test live in its folder, never in the user's.
+    setenv("XDG_CONFIG_HOME", (folder_.Path() + "config").c_str(), 1);
     engine_ = new KEXEngine();
     engine_->FileSystem->SetRoot(folder_.Path());
     engine_->Console->Open("console", true);

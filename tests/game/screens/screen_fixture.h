@@ -82,6 +82,11 @@ class SceneTest : public EngineTest {
     if (app_->GL == nullptr) app_->GL = new KEXGL(app_);
     if (app_->Game == nullptr) app_->Game = new KAGame(app_);
     app_->Ini->Color = {1.0f, 1.0f, 1.0f};
+    // The shipped keys: W and S, cursor up and down.
+    app_->Ini->Player1.KeyUp = 17;
+    app_->Ini->Player1.KeyDown = 31;
+    app_->Ini->Player2.KeyUp = 200;
+    app_->Ini->Player2.KeyDown = 208;
     app_->Ini->MotionBlur = MotionBlur();
     surface_ = std::make_unique<GLSurface>(app_->GL);
     scene_ = new KAGLScene(app_, "Scene");

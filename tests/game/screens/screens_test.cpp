@@ -77,12 +77,12 @@ class ScreenLayoutTest : public SceneTest {
 
 TEST_F(ScreenLayoutTest, MainMenuPutsTheCursorBesideTheSelectedItem) {
   Game().State = kStateMainMenu;
-  const char* items[] = {"Start Game", "High Score", "Help!", "Play Online", "Quit"};
-  for (int32_t cursor = 0; cursor < 5; ++cursor) {
+  const char* items[] = {"Start Game", "High Score", "Help!", "Play Online", "Options", "Quit"};
+  for (int32_t cursor = 0; cursor < 6; ++cursor) {
     Game().MenuItem = cursor;
     RenderScene();
     Surface().SaveScreenshot("layout_menu_cursor" + std::to_string(cursor));
-    for (int32_t row = 0; row < 5; ++row) {
+    for (int32_t row = 0; row < 6; ++row) {
       const float y = 320.0f + 25.0f * static_cast<float>(row);
       // The item's ink from 240, the cursor's (220 ... 239.5) only on the selected row; the two may
       // run into each other.
@@ -305,6 +305,28 @@ TEST_F(ScreenLayoutTest, ComputerSidesAlternateWithTheJoinPrompt) {
   EXPECT_TRUE(GlyphAt("Player 2", kAlignLeft, 360, 30, 1.3f, 0)) << "a human's name stays";
 }
 
+TEST_F(ScreenLayoutTest, HelpAndJoinPromptNameTheKeysBoundNow) {
+  TOptions options = Game().Options();
+  options.Players[0].KeyUp = 0x17;    // I
+  options.Players[0].KeyDown = 0x48;  // keypad 8
+  options.Players[1].KeyUp = 17;      // W
+  Game().ChangeOptions(options);
+  Game().State = kStateHelp;
+  RenderScene();
+  Surface().SaveScreenshot("layout_help_remapped");
+  ExpectLine("I", kAlignRight, 480, 130, 1.5f);
+  ExpectLine("Keypad 8", kAlignRight, 480, 160, 1.5f);
+  ExpectLine("W", kAlignRight, 480, 250, 1.5f);
+  ExpectLine("Down", kAlignRight, 480, 280, 1.5f);
+
+  SetPlayers(kControlComputer, kControlComputer);
+  Game().State = kStatePlay;
+  Engine().Timer->Elapsed = 10.75f;
+  RenderScene();
+  EXPECT_TRUE(GlyphAt("Press I, Keypad 8 to enter game", kAlignRight, 280, 30, 1.2f, 30, 0.6f));
+  EXPECT_TRUE(GlyphAt("Press W, Down to enter game", kAlignLeft, 360, 30, 1.2f, 6, 0.6f));
+}
+
 // ---------------------------------------------------------------- overlays of every frame
 
 TEST_F(SceneTest, TintMultipliesTheWholeFrame) {
@@ -343,6 +365,23 @@ TEST_F(SceneTest, FlashesFadeWithTheirTimers) {
   EXPECT_EQ(Surface().At(320, 240).r, 255);
   EXPECT_LT(Surface().At(320, 240).g, 5) << "the own-goal picture";
   System2D().End2D();
+}
+
+TEST_F(SceneTest, TheGoalAndServeFlashesCanBeSwitchedOff) {
+  Game().State = kStateNone;
+  for (bool flashes : {true, false}) {
+    SCOPED_TRACE(flashes);
+    app()->Ini->Flashes = flashes;
+    Scene().FlashNewBall();
+    RenderScene();
+    EXPECT_NEAR(Surface().At(10, 10).g, flashes ? 128 : 0, 3) << "the serve's white flash";
+    Scene().Flash->NewBallTimer = 0.0f;
+    Scene().FlashScore(0);
+    RenderScene();
+    const Rgba centre = Surface().At(320, 240);
+    EXPECT_TRUE(centre.r == 255 && centre.g == 255 && centre.b < 5) << "the score picture shows either way";
+    Scene().Flash->ScoreTimer = 0.0f;
+  }
 }
 
 TEST_F(SceneTest, ScreenQuadShowsACopiedFrameUpright) {

@@ -15,6 +15,7 @@
 #include "game/app_entity_main.h"
 #include "game/app_entity_powerup.h"
 #include "game/app_game_highscore.h"
+#include "game/app_game_options.h"
 #include "game/screens/app_glscene_blur.h"
 #include "game/screens/app_glscene_board.h"
 #include "tests/game/screens/screen_fixture.h"
@@ -169,8 +170,8 @@ class ScreenshotTest : public karom_test::SceneTest {
 };
 
 TEST_F(ScreenshotTest, MainMenuShowsTheLogoTheItemsAndTheCursor) {
-  const int rows[] = {320, 345, 370, 395, 420};
-  for (int32_t cursor : {0, 4}) {
+  const int rows[] = {320, 345, 370, 395, 420, 445};
+  for (int32_t cursor : {0, 5}) {
     SCOPED_TRACE(cursor);
     Game().MenuItem = cursor;
     const Picture shot = ShowState(kStateMainMenu, "menu" + std::to_string(cursor));
@@ -180,13 +181,46 @@ TEST_F(ScreenshotTest, MainMenuShowsTheLogoTheItemsAndTheCursor) {
       for (int x = 120; x < 520; ++x) lit += std::max({shot.At(x, y).r, shot.At(x, y).g, shot.At(x, y).b}) >= 64;
     }
     EXPECT_GT(lit, 10000) << "the logo";
-    for (int item = 0; item < 5; ++item) {
+    for (int item = 0; item < 6; ++item) {
       EXPECT_GT(InkIn(shot, 240, rows[item] - 8, 40, 16), 10) << "item " << item;
       EXPECT_EQ(InkIn(shot, 216, rows[item] - 8, 20, 16) > 0, item == cursor) << "the cursor beside item " << item;
       EXPECT_EQ(InkIn(shot, 190, rows[item] - 8, 24, 16), 0) << "nothing left of the cursor";
     }
-    EXPECT_EQ(InkIn(shot, 0, 435, 640, 45), 0) << "nothing below the menu";
+    EXPECT_EQ(InkIn(shot, 0, 460, 640, 20), 0) << "nothing below the menu";
   }
+}
+
+TEST_F(ScreenshotTest, EveryOptionsPageShowsItsTitleEntriesValuesAndCursor) {
+  KAGOptions& options = *Game().OptionsScreen;
+  const char* names[] = {"options", "options_controls", "options_sound", "options_display", "options_game"};
+  for (int32_t page = kPageGroups; page <= kPageGame; ++page) {
+    SCOPED_TRACE(names[page]);
+    options.Page = page;
+    options.Item = options.EntryCount() - 1;  // "Back"
+    const Picture shot = ShowState(kStateOptions, names[page]);
+    EXPECT_TRUE(CentredAt(shot, 320, 60, 20)) << "the title";
+    for (int32_t i = 0; i < options.EntryCount(); ++i) {
+      const int y = 115 + 30 * i;
+      // The cursor's ink runs up to the label on its row.
+      if (i != options.Item) EXPECT_TRUE(StartsAt(shot, 120, y)) << "label " << i;
+      EXPECT_GT(InkIn(shot, 120, y - 8, 30, 16), 10) << "label " << i;
+      EXPECT_EQ(InkIn(shot, 96, y - 8, 14, 16) > 0, i == options.Item) << "the cursor beside entry " << i;
+      const bool valued = !options.Value(options.EntryAt(i)).empty();
+      EXPECT_EQ(InkIn(shot, 500, y - 8, 40, 16) > 0, valued) << "value of entry " << i;
+      if (valued) EXPECT_TRUE(EndsAt(shot, 540, y)) << "value " << i;
+    }
+    EXPECT_EQ(InkIn(shot, 0, 115 + 30 * options.EntryCount(), 640, 480 - 115 - 30 * options.EntryCount()), 0)
+        << "nothing below the entries";
+  }
+  // A key entry waiting for its key, with the line that says so.
+  options.Page = kPageControls;
+  options.Item = 1;
+  options.Capturing = 1;
+  options.Message = "Press the new key for Player 1 up (Escape cancels)";
+  const Picture capture = ShowState(kStateOptions, "options_controls_key");
+  EXPECT_TRUE(EndsAt(capture, 540, 145)) << "press a key";
+  EXPECT_TRUE(CentredAt(capture, 320, 420, 8)) << "the message";
+  options.Capturing = -1;
 }
 
 TEST_F(ScreenshotTest, HelpScreensShowTheButtonLayoutAndTheHints) {
