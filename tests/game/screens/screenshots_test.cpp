@@ -143,7 +143,8 @@ class ScreenshotTest : public karom_test::SceneTest {
   }
   // The renderer draws each screen as it did before it put the blur's ghosts together and drew the
   // background into a layer of its own: the pictures in tests/fixtures/screens/ were drawn by that
-  // renderer. The ghosts now add up in one picture before they reach the frame, which rounds a level
+  // renderer (those of the main menu and of the busiest frame again after the menu gained its options
+  // item, by the new one, which drew them within a level of the old). The ghosts now add up in one picture before they reach the frame, which rounds a level
   // or two differently over much of the frame, and a ghost's texels are picked in a frame buffer of its
   // own, where a point exactly between two texels may pick the other one: a few hundred pixels along
   // the edges of the ghosts of sharp texts.
@@ -391,6 +392,7 @@ TEST_F(ScreenshotTest, BusiestFrameAndMenuUnderTheShippedTint) {
   const Picture menu = ShowState(kStateMainMenu, "menu_tinted");
   EXPECT_EQ(MostGreen(menu), 0) << "the tint takes all green";
   EXPECT_GT(InkIn(menu, 240, 337, 40, 16), 10) << "the items stay, in magenta";
+  KMRandom::SetSeed(20261213);  // the board does not follow what the menu drew
   Game().NewGame();
   Play(150);
   karom_test::SetUpBusiestFrame(Game());
