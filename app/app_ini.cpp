@@ -288,6 +288,7 @@ const TOptions& KAIni::Options() const {
   o.EffectsVolume = EffectsVolume;
   o.MusicVolume = MusicVolume;
   o.Mute = Mute;
+  o.Rumble = Rumble;
   o.Fullscreen = Fullscreen;
   o.WindowWidth = Width;
   o.WindowHeight = Height;
@@ -323,6 +324,7 @@ std::vector<TOptionKey> OptionKeys(const TOptions& o) {
   keys.push_back({"SOUND", "EffectsVolume", Number(o.EffectsVolume)});
   keys.push_back({"SOUND", "MusicVolume", Number(o.MusicVolume)});
   keys.push_back({"SOUND", "Mute", Flag(o.Mute)});
+  keys.push_back({"JOYPAD", "Rumble", Flag(o.Rumble)});
   keys.push_back({"DISPLAY", "Fullscreen", Flag(o.Fullscreen)});
   keys.push_back({"DISPLAY", "Width", std::to_string(o.WindowWidth)});
   keys.push_back({"DISPLAY", "Height", std::to_string(o.WindowHeight)});
@@ -357,6 +359,7 @@ void KAIni::ChangeOptions(const TOptions& after) {
   EffectsVolume = after.EffectsVolume;
   MusicVolume = after.MusicVolume;
   Mute = after.Mute;
+  Rumble = after.Rumble;
   if (after.Fullscreen != before.Fullscreen) DesktopFullscreen = after.Fullscreen;
   Fullscreen = after.Fullscreen;
   Width = after.WindowWidth;

@@ -10,7 +10,7 @@
 namespace {
 constexpr KAOptionEntry kGroups[] = {kOptionControls, kOptionSound, kOptionDisplay, kOptionGame, kOptionBack};
 constexpr KAOptionEntry kControls[] = {kOptionKeyboard1, kOptionUp1,   kOptionDown1,   kOptionJoypad1, kOptionKeyboard2,
-                                       kOptionUp2,       kOptionDown2, kOptionJoypad2, kOptionBack};
+                                       kOptionUp2,       kOptionDown2, kOptionJoypad2, kOptionRumble,    kOptionBack};
 constexpr KAOptionEntry kSound[] = {kOptionVolume, kOptionEffectsVolume, kOptionMusicVolume, kOptionMute, kOptionBack};
 constexpr KAOptionEntry kDisplay[] = {kOptionScreen,     kOptionWindowSize, kOptionVSync, kOptionFrameCap,
                                       kOptionMotionBlur, kOptionFlashes,    kOptionTint,  kOptionBack};
@@ -137,6 +137,7 @@ const char* KAGOptions::Label(KAOptionEntry entry) {
     case kOptionUp2: return "Player 2 up";
     case kOptionDown2: return "Player 2 down";
     case kOptionJoypad2: return "Player 2 joypad";
+    case kOptionRumble: return "Pad rumble";
     case kOptionVolume: return "Master volume";
     case kOptionEffectsVolume: return "Effects volume";
     case kOptionMusicVolume: return "Music volume";
@@ -169,6 +170,7 @@ std::string KAGOptions::Value(KAOptionEntry entry) const {
       return KIKeyboard::KeyName(entry == kOptionUp1 || entry == kOptionUp2 ? player.KeyUp : player.KeyDown);
     case kOptionJoypad1:
     case kOptionJoypad2: return player.Joypad == 0 ? "None" : std::to_string(player.Joypad);
+    case kOptionRumble: return OnOff(options.Rumble);
     case kOptionVolume: return Percent(options.Volume);
     case kOptionEffectsVolume: return Percent(options.EffectsVolume);
     case kOptionMusicVolume: return Percent(options.MusicVolume);
@@ -266,6 +268,7 @@ void KAGOptions::Change(KAOptionEntry entry, int32_t direction) {
     case kOptionKeyboard2: player.Keyboard = !player.Keyboard; break;
     case kOptionJoypad1:
     case kOptionJoypad2: player.Joypad = std::clamp(player.Joypad + direction, 0, kJoypads); break;
+    case kOptionRumble: options.Rumble = !options.Rumble; break;
     case kOptionVolume: options.Volume = StepVolume(options.Volume, direction); break;
     case kOptionEffectsVolume: options.EffectsVolume = StepVolume(options.EffectsVolume, direction); break;
     case kOptionMusicVolume: options.MusicVolume = StepVolume(options.MusicVolume, direction); break;

@@ -26,6 +26,7 @@ enum KAOptionEntry : int32_t {
   kOptionUp2,
   kOptionDown2,
   kOptionJoypad2,
+  kOptionRumble,
   kOptionVolume,
   kOptionEffectsVolume,
   kOptionMusicVolume,

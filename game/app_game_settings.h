@@ -51,6 +51,7 @@ struct TOptions {
   float EffectsVolume = 1.0f;
   float MusicVolume = 1.0f;
   bool Mute = false;
+  bool Rumble = true;  // pads rumble on a goal and a paddle hit
   bool Fullscreen = false;
   int32_t WindowWidth = 640;
   int32_t WindowHeight = 480;

@@ -105,7 +105,15 @@ TEST_F(OptionsTest, AKeyIsRemappedByPressingItSwappedWithAKeyInUseAndMenuKeysAre
 }
 
 TEST_F(OptionsTest, LeftAndRightChangeEachKindOfValueAtOnce) {
-  OpenPage(kPageSound);
+  OpenPage(kPageControls);
+  MoveTo(kOptionRumble);
+  Tap(key::kRight);
+  EXPECT_FALSE(Settings().Rumble);
+  EXPECT_EQ(Screen().Value(kOptionRumble), "Off");
+  Tap(key::kEscape);
+  Tap(key::kDown);
+  Tap(key::kReturn);  // Sound
+  ASSERT_EQ(Screen().Page, kPageSound);
   Tap(key::kRight);
   EXPECT_EQ(Settings().Volume, 1.0f) << "held at 100 %";
   Tap(key::kLeft);

@@ -18,13 +18,15 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 TEST(KEXFramePacerTest, FramesFollowThePeriodWithoutDrift) {
   constexpr int kFrames = 20;
   KEXFramePacer pacer;
-  pacer.WaitForNextFrame(0.01);  // starts the grid
+  // The first wait starts the grid a period after its call, so frame k is due no sooner than
+  // start + (k + 1) periods; a late wake-up from any wait does not make the later frames look early.
   const Clock::time_point start = Clock::now();
+  pacer.WaitForNextFrame(0.01);
   std::vector<double> lateness;
   for (int k = 1; k <= kFrames; ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the frame's work
     pacer.WaitForNextFrame(0.01);
-    lateness.push_back(SecondsSince(start) - 0.01 * k);
+    lateness.push_back(SecondsSince(start) - 0.01 * (k + 1));
   }
   for (double late : lateness) EXPECT_GE(late, -0.001) << "a frame came early";
   std::sort(lateness.begin(), lateness.end());
