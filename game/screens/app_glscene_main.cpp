@@ -54,6 +54,10 @@ constexpr std::array<vec2, 21> HaloOffsets() {
   return offsets;
 }
 constexpr std::array<vec2, 21> kHaloOffsets = HaloOffsets();
+constexpr float kHaloAlpha = 0.07f;
+constexpr float kHaloReachX = 3 * 2.9f, kHaloReachY = 2.9f;
+// A glyph's quad reaches this far from its centre, in units of the text size.
+constexpr float kGlyphHalfSize = 6.5f;
 
 GL_2DSystem& System2D() { return *kexgl()->System2D; }
 KAGame* Game() { return app() != nullptr ? app()->Game : nullptr; }
@@ -79,6 +83,7 @@ KAGLScene::~KAGLScene() {
   KAGame* game = Game();
   if (game != nullptr && game->GetView() == this) game->SetView(nullptr);
   delete SceneTexture;
+  for (THaloLayer& halo : haloLayers_) delete halo.Layer;
   delete Blur;
   delete Glow;
   delete Board;
@@ -184,11 +189,106 @@ void KAGLScene::DrawGlowText(int32_t alignment, std::string_view text, float x, 
   const float g = KMRandom::CosmeticFloat(0.4f, 1.0f);
   if (font != nullptr) {
     font->SetStyle(kFontAdditive);
-    system2D.Font->DrawStringCopies(*font, alignment, x, y, {g, g, g}, 0.07f, size, text, kHaloOffsets.data(),
-                                    kHaloOffsets.size());
+    if (!DrawPreparedHalo(*font, alignment, text, x, y, size, g)) {
+      system2D.Font->DrawStringCopies(*font, alignment, x, y, {g, g, g}, kHaloAlpha, size, text,
+                                      kHaloOffsets.data(), kHaloOffsets.size());
+    }
   }
   system2D.DrawText(kFontName, alignment, x, y, kWhite, 1.0f, size, text);
   if (font != nullptr) font->SetStyle(kFontAverage);
+}
+
+// Additive blending of the copies adds grey x S to the frame's colours, S being the sum of the copies at full
+// grey, and the same alpha whatever the grey. The layer keeps S / 2 (S reaches 1.47 where many copies
+// overlap) and that alpha; two quads add grey x S / 2 each, the alpha once. As every copy only adds, a
+// channel that saturates on the way saturates all the same at the end.
+bool KAGLScene::DrawPreparedHalo(KRFont& font, int32_t alignment, std::string_view text, float x, float y,
+                                 float size, float grey) {
+  KEXGL* gl = kexgl();
+  const TDisplaySettings& display = gl->Display;
+  if (display.Width <= 640 && display.Height <= 480) return false;
+  THaloLayer& halo = HaloLayerFor(alignment, text, x, y, size);
+  if (halo.Layer == nullptr || halo.PictureWidth != display.Width || halo.PictureHeight != display.Height) {
+    if (!PrepareHalo(halo, font)) return false;
+  }
+  GLMaterialEngine* materials = gl->MaterialEngine;
+  materials->Reset();
+  materials->SetUnlit();
+  materials->SetBlend(kBlendAdditive, kWhite, 1.0f);
+  materials->AddTexture(halo.Layer);
+  materials->Apply();
+  glColor4f(grey, grey, grey, 1.0f);
+  gl->SetSeparateBlend(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
+  DrawLayerQuad(*halo.Layer, halo.Left, halo.Top, halo.Right, halo.Bottom);
+  gl->SetSeparateBlend(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+  DrawLayerQuad(*halo.Layer, halo.Left, halo.Top, halo.Right, halo.Bottom);
+  return true;
+}
+
+THaloLayer& KAGLScene::HaloLayerFor(int32_t alignment, std::string_view text, float x, float y, float size) {
+  THaloLayer* chosen = &haloLayers_[0];
+  ++haloClock_;
+  for (THaloLayer& halo : haloLayers_) {
+    if (halo.Layer != nullptr && halo.Alignment == alignment && halo.X == x && halo.Y == y && halo.Size == size &&
+        halo.Text == text) {
+      halo.LastUse = haloClock_;
+      return halo;
+    }
+    if (halo.LastUse < chosen->LastUse) chosen = &halo;
+  }
+  delete chosen->Layer;
+  chosen->Layer = nullptr;
+  chosen->Text.assign(text);
+  chosen->Alignment = alignment;
+  chosen->X = x;
+  chosen->Y = y;
+  chosen->Size = size;
+  chosen->LastUse = haloClock_;
+  return *chosen;
+}
+
+// The copies drawn as on the frame, at half strength, into a layer whose texels lie on the picture's pixels.
+bool KAGLScene::PrepareHalo(THaloLayer& halo, KRFont& font) {
+  KEXGL* gl = kexgl();
+  if (!RenderToTexture->CanDrawIntoTextures() || !gl->SetSeparateBlend(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO)) {
+    return false;
+  }
+  const TDisplaySettings& display = gl->Display;
+  const float sx = static_cast<float>(display.Width) / 640.0f, sy = static_cast<float>(display.Height) / 480.0f;
+  const float width = GLFont::TextWidth(font, halo.Text, halo.Size);
+  float left = halo.X;
+  if (halo.Alignment == kAlignRight) left -= width;
+  if (halo.Alignment == kAlignCentre) left -= width / 2.0f;
+  const float reach = kGlyphHalfSize * halo.Size;
+  const float leftPx = std::floor(std::max(left - reach - kHaloReachX, 0.0f) * sx);
+  const float rightPx = std::ceil(std::min(left + width + reach + kHaloReachX, 640.0f) * sx);
+  const float topPx = std::floor(std::max(halo.Y - reach - kHaloReachY, 0.0f) * sy);
+  const float bottomPx = std::ceil(std::min(halo.Y + reach + kHaloReachY, 480.0f) * sy);
+  if (rightPx <= leftPx || bottomPx <= topPx) return false;
+  halo.Left = leftPx / sx;
+  halo.Right = rightPx / sx;
+  halo.Top = topPx / sy;
+  halo.Bottom = bottomPx / sy;
+  RenderToTexture->CreateTarget(halo.Layer, static_cast<int32_t>(rightPx - leftPx),
+                                static_cast<int32_t>(bottomPx - topPx), false, true);
+  halo.PictureWidth = display.Width;
+  halo.PictureHeight = display.Height;
+  RenderToTexture->BeginDrawing(halo.Layer);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(halo.Left, halo.Right, halo.Bottom, halo.Top, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  System2D().Font->DrawStringCopies(font, halo.Alignment, halo.X, halo.Y, {0.5f, 0.5f, 0.5f}, kHaloAlpha, halo.Size,
+                                    halo.Text, kHaloOffsets.data(), kHaloOffsets.size());
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  RenderToTexture->EndDrawing();
+  return true;
 }
 
 void KAGLScene::DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x,
@@ -306,19 +406,23 @@ void KAGLScene::DrawPreparedPicture(TPreparedPicture& prepared, KRTexture* pictu
   materials->Apply();
   glColor4f(alpha, alpha, alpha, alpha);
   gl->SetSeparateBlend(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  const float shownLeft = std::max(left, 0.0f), shownRight = std::min(right, 640.0f);
-  const float shownTop = std::max(top, 0.0f), shownBottom = std::min(bottom, 480.0f);
-  const float su = GLRenderToTexture::ContentScaleX(*prepared.Layer);
-  const float sv = GLRenderToTexture::ContentScaleY(*prepared.Layer);
+  DrawLayerQuad(*prepared.Layer, std::max(left, 0.0f), std::max(top, 0.0f), std::min(right, 640.0f),
+                std::min(bottom, 480.0f));
+}
+
+// A layer drawn into with the place's bottom on its first row, shown on that place.
+void KAGLScene::DrawLayerQuad(const KRTexture& layer, float left, float top, float right, float bottom) {
+  const float su = GLRenderToTexture::ContentScaleX(layer);
+  const float sv = GLRenderToTexture::ContentScaleY(layer);
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
-  glVertex2f(shownLeft, shownBottom);
+  glVertex2f(left, bottom);
   glTexCoord2f(su, 0);
-  glVertex2f(shownRight, shownBottom);
+  glVertex2f(right, bottom);
   glTexCoord2f(su, sv);
-  glVertex2f(shownRight, shownTop);
+  glVertex2f(right, top);
   glTexCoord2f(0, sv);
-  glVertex2f(shownLeft, shownTop);
+  glVertex2f(left, top);
   glEnd();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The game scene: owns every screen of the game and draws the one that belongs to the game state.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "game/app_game_main.h"
 
 class KRTexture;
+class KRFont;
 class GLRenderToTexture;
 class GLStencilBuffer;
 class GLVSync;
@@ -30,6 +32,19 @@ struct TPreparedPicture {
   int32_t PictureWidth = 0;
   int32_t PictureHeight = 0;
   bool Failed = false;  // the driver cannot draw into textures or blend alpha apart
+};
+
+// The halo of a glowing text (the sum of its faint copies, at half strength) prepared once at the picture's
+// resolution for one text, size and place, so that each frame adds it in two quads instead of drawing the
+// copies again.
+struct THaloLayer {
+  std::string Text;
+  int32_t Alignment = 0;
+  float X = 0, Y = 0, Size = 0;
+  float Left = 0, Top = 0, Right = 0, Bottom = 0;  // the layer's place on the 640 x 480 screen
+  KRTexture* Layer = nullptr;
+  int32_t PictureWidth = 0, PictureHeight = 0;
+  uint32_t LastUse = 0;
 };
 
 // The scene is also the game's view: the game reaches the flashes, the blur and the board through it.
@@ -110,4 +125,12 @@ class KAGLScene : public GLScene, public KAGameView {
   // Reused for texts put together every frame, so that they allocate only once.
   std::string promptText_;
   std::string padText_;
+  // Halos of glowing texts on a picture larger than 640 x 480; the least recently used one is made again.
+  bool DrawPreparedHalo(KRFont& font, int32_t alignment, std::string_view text, float x, float y, float size,
+                        float grey);
+  THaloLayer& HaloLayerFor(int32_t alignment, std::string_view text, float x, float y, float size);
+  bool PrepareHalo(THaloLayer& halo, KRFont& font);
+  static void DrawLayerQuad(const KRTexture& layer, float left, float top, float right, float bottom);
+  std::array<THaloLayer, 32> haloLayers_;
+  uint32_t haloClock_ = 0;
 };

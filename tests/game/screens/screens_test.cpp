@@ -9,6 +9,7 @@
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D_font.h"
 #include "engine/gl2d/resource_font.h"
+#include "engine/math/math_random.h"
 #include "game/app_game_highscore.h"
 #include "game/app_entity_main.h"
 #include "game/screens/app_glscene_blur.h"
@@ -610,6 +611,53 @@ TEST_F(SceneTest, LargerPictureDrawsTheBackgroundThroughAReducedLayer) {
   kexgl()->SetViewport(0, 0, 640, 480);
   Scene().FollowPictureSize();
   EXPECT_EQ(board.BackgroundLayer, nullptr) << "at 640 x 480 the sprites go straight into the frame";
+}
+
+// On a picture larger than 640 x 480 a glowing text's halo is prepared once in a layer and added from it
+// in two quads: the frame, colours and alpha, comes out as drawing the 21 faint copies one by one leaves it (within their roundings),
+// the first time (layer made) and the second (layer reused). 1280 x 960 picture, lower-left quarter shown.
+TEST_F(SceneTest, LargerPictureAddsAGlowingTextsHaloFromAPreparedLayer) {
+  kexgl()->SetViewport(0, 0, 1280, 960);
+  Scene().FollowPictureSize();
+  KRFont& font = *System2D().Font->FindFont("Default");
+  std::vector<vec2> offsets;
+  for (int i = -3; i <= 3; ++i) {
+    for (int j = -1; j <= 1; ++j) offsets.push_back({2.9f * static_cast<float>(i), 2.9f * static_cast<float>(j)});
+  }
+  const auto frame = [&](bool prepared) {
+    System2D().Begin2D();
+    Surface().Clear(0.2f, 0.1f, 0.3f);
+    KMRandom::SetSeed(7);
+    if (prepared) {
+      Scene().DrawGlowText(kAlignLeft, "Glow!", 40, 400, 3.0f);
+    } else {
+      const float g = KMRandom::CosmeticFloat(0.4f, 1.0f);
+      font.SetStyle(kFontAdditive);
+      System2D().Font->DrawStringCopies(font, kAlignLeft, 40, 400, {g, g, g}, 0.07f, 3.0f, "Glow!", offsets.data(),
+                                        offsets.size());
+      System2D().DrawText("Default", kAlignLeft, 40, 400, {1, 1, 1}, 1.0f, 3.0f, "Glow!");
+      font.SetStyle(kFontAverage);
+    }
+    System2D().End2D();
+    std::vector<uint8_t> pixels(640 * 480 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  const std::vector<uint8_t> copies = frame(false);
+  const Rgba background = Surface().At(600, 20);
+  int haloPixels = 0;
+  for (size_t i = 0; i < copies.size(); i += 4) haloPixels += copies[i] > background.r + 8 ? 1 : 0;
+  ASSERT_GT(haloPixels, 1000) << "the text and its halo are on the shown quarter";
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<uint8_t> layered = frame(true);
+    int largest = 0;
+    for (size_t i = 0; i < copies.size(); ++i) largest = std::max(largest, std::abs(int{copies[i]} - int{layered[i]}));
+    // Each of the 21 additions rounds on its own: half a level each at most.
+    EXPECT_LE(largest, 10) << "round " << round;
+  }
+  kexgl()->SetViewport(0, 0, 640, 480);
+  Scene().FollowPictureSize();
 }
 
 // The goal flash: a white flash for the first tenth of a second, then the score or own-goal picture,
