@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "app/app_ini.h"
 #include "app/app_main.h"
@@ -381,12 +382,35 @@ bool KAGLScene::PreparePicture(TPreparedPicture& prepared, KRTexture* picture, f
   glTexCoord2f(0, 0);
   glVertex2f(left, bottom);
   glEnd();
+  FindBands(prepared);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   RenderToTexture->EndDrawing();
   return true;
+}
+
+// Read once from the layer being drawn into.
+void KAGLScene::FindBands(TPreparedPicture& prepared) {
+  const int32_t width = prepared.Layer->ContentWidth, height = prepared.Layer->ContentHeight;
+  std::vector<uint32_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  prepared.BandHeight = (height + TPreparedPicture::kBands - 1) / TPreparedPicture::kBands;
+  for (int32_t band = 0; band < TPreparedPicture::kBands; ++band) {
+    int32_t first = width, last = 0;
+    const int32_t endRow = std::min(height, (band + 1) * prepared.BandHeight);
+    for (int32_t row = band * prepared.BandHeight; row < endRow; ++row) {
+      const uint32_t* texel = &texels[static_cast<size_t>(row) * static_cast<size_t>(width)];
+      for (int32_t x = 0; x < width; ++x) {
+        if (texel[x] == 0) continue;
+        first = std::min(first, x);
+        last = std::max(last, x + 1);
+      }
+    }
+    prepared.Bands[band] = {first, std::max(first, last)};
+  }
 }
 
 // frame = picture x alpha + frame x (1 - its alpha x alpha), and the frame's alpha as average blending
@@ -406,8 +430,31 @@ void KAGLScene::DrawPreparedPicture(TPreparedPicture& prepared, KRTexture* pictu
   materials->Apply();
   glColor4f(alpha, alpha, alpha, alpha);
   gl->SetSeparateBlend(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  DrawLayerQuad(*prepared.Layer, std::max(left, 0.0f), std::max(top, 0.0f), std::min(right, 640.0f),
-                std::min(bottom, 480.0f));
+  const float shownLeft = std::max(left, 0.0f), shownRight = std::min(right, 640.0f);
+  const float shownTop = std::max(top, 0.0f), shownBottom = std::min(bottom, 480.0f);
+  const KRTexture& layer = *prepared.Layer;
+  const float unitsPerColumn = (shownRight - shownLeft) / static_cast<float>(layer.ContentWidth);
+  const float unitsPerRow = (shownBottom - shownTop) / static_cast<float>(layer.ContentHeight);
+  const float u = 1.0f / static_cast<float>(layer.Width), v = 1.0f / static_cast<float>(layer.Height);
+  glBegin(GL_QUADS);
+  for (int32_t band = 0; band < TPreparedPicture::kBands; ++band) {
+    const TPreparedPicture::TBand& columns = prepared.Bands[band];
+    if (columns.First == columns.Last) continue;
+    const float x0 = static_cast<float>(columns.First), x1 = static_cast<float>(columns.Last);
+    const float y0 = static_cast<float>(band * prepared.BandHeight);
+    const float y1 = static_cast<float>(std::min(layer.ContentHeight, (band + 1) * prepared.BandHeight));
+    const float quadLeft = shownLeft + x0 * unitsPerColumn, quadRight = shownLeft + x1 * unitsPerColumn;
+    const float quadBottom = shownBottom - y0 * unitsPerRow, quadTop = shownBottom - y1 * unitsPerRow;
+    glTexCoord2f(x0 * u, y0 * v);
+    glVertex2f(quadLeft, quadBottom);
+    glTexCoord2f(x1 * u, y0 * v);
+    glVertex2f(quadRight, quadBottom);
+    glTexCoord2f(x1 * u, y1 * v);
+    glVertex2f(quadRight, quadTop);
+    glTexCoord2f(x0 * u, y1 * v);
+    glVertex2f(quadLeft, quadTop);
+  }
+  glEnd();
 }
 
 // A layer drawn into with the place's bottom on its first row, shown on that place.

@@ -26,11 +26,19 @@ class KAGLSPostProcess;
 class KAGLSMatchEnd;
 
 // A picture drawn on a fixed quad with average blending, prepared once at the picture's resolution with
-// its colours times its alpha, so that each frame draws it texel for pixel without filtering.
+// its colours times its alpha, so that each frame draws it texel for pixel without filtering. Only the
+// columns of each band of rows that hold something are drawn: the rest of the layer is transparent black,
+// which leaves the frame as it is.
 struct TPreparedPicture {
+  struct TBand {
+    int32_t First = 0, Last = 0;  // columns drawn: First to Last - 1; none when equal
+  };
+  static constexpr int32_t kBands = 16;
   KRTexture* Layer = nullptr;
   int32_t PictureWidth = 0;
   int32_t PictureHeight = 0;
+  int32_t BandHeight = 0;  // rows of the layer per band, the first band at its first row
+  std::array<TBand, kBands> Bands{};
   bool Failed = false;  // the driver cannot draw into textures or blend alpha apart
 };
 
@@ -131,6 +139,7 @@ class KAGLScene : public GLScene, public KAGameView {
   THaloLayer& HaloLayerFor(int32_t alignment, std::string_view text, float x, float y, float size);
   bool PrepareHalo(THaloLayer& halo, KRFont& font);
   static void DrawLayerQuad(const KRTexture& layer, float left, float top, float right, float bottom);
+  static void FindBands(TPreparedPicture& prepared);
   std::array<THaloLayer, 32> haloLayers_;
   uint32_t haloClock_ = 0;
 };
