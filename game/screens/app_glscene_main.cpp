@@ -395,7 +395,6 @@ bool KAGLScene::PreparePicture(TPreparedPicture& prepared, KRTexture* picture, f
 void KAGLScene::FindBands(TPreparedPicture& prepared) {
   const int32_t width = prepared.Layer->ContentWidth, height = prepared.Layer->ContentHeight;
   std::vector<uint32_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
   prepared.BandHeight = (height + TPreparedPicture::kBands - 1) / TPreparedPicture::kBands;
   for (int32_t band = 0; band < TPreparedPicture::kBands; ++band) {
