@@ -208,13 +208,14 @@ press_key_until_exit() {
   KAROM_PID=
 }
 
-# Presses key $1 through the X server and holds it for longer than a slow pass, so that the pass that
-# polls the devices sees it down, but well under the half second after which the game repeats a held
-# key (and the X server's own repeat). One xdotool process times the hold, so that a busy machine
-# does not stretch it.
+# Presses key $1 through the X server for a tenth of a second. A press counts even when it is over
+# before the next poll, so the hold need not outlast a slow pass; it stays far under the half second
+# after which the game repeats a held key, which the game counts in its own frame times (on a busy
+# machine a long hold plus one slow frame would pass it and move a menu cursor twice). One xdotool
+# process times the hold, so that a busy machine does not stretch it.
 press_key() {
   xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
-  xdotool keydown "$1" sleep 0.4 keyup "$1"
+  xdotool keydown "$1" sleep 0.1 keyup "$1"
 }
 
 # --- Screenshots. The window shows the 640 x 480 virtual screen one to one, so the positions of the
