@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/app_main.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
@@ -74,8 +77,44 @@ void KAGLSBoard::LoadResources() {
   for (size_t i = kBeforeParticles; i < kTextures.size(); ++i) {
     this->*kTextures[i].Field = new KRTexture(kTextures[i].Name, this);
   }
+  MonkeyShown = FindShownWindow(Monkey);
+  BananaShown = FindShownWindow(Banana);
+  FlowerShown = FindShownWindow(Flower);
   BuildBackground();
   CreateBackgroundLayer();
+}
+
+// The sprites are added, so black texels change nothing. The window keeps a margin of black texels
+// around what shows, wide enough that every texel a fragment outside it filters from (up to three
+// mipmap levels down, far more than the sprites are reduced) is black: the picture is the same.
+TTextureWindow KAGLSBoard::FindShownWindow(KRTexture* texture) {
+  if (texture == nullptr || texture->Name == 0) return {};
+  kexgl()->TextureEngine->BindSingle(texture);
+  GLint width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (width <= 0 || height <= 0) return {};
+  std::vector<uint8_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  int32_t first = width, last = -1, firstRow = height, lastRow = -1;
+  for (int32_t row = 0; row < height; ++row) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* texel = &texels[(static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+      if (texel[0] == 0 && texel[1] == 0 && texel[2] == 0) continue;
+      first = std::min(first, x);
+      last = std::max(last, x);
+      firstRow = std::min(firstRow, row);
+      lastRow = std::max(lastRow, row);
+    }
+  }
+  if (last < 0) return {};
+  constexpr int32_t kMargin = 8;  // texels of level 3 are eight texels across
+  auto down = [](int32_t at) { return static_cast<float>(std::max(0, (at - kMargin) / kMargin * kMargin)); };
+  auto up = [](int32_t at, int32_t size) {
+    return static_cast<float>(std::min(size, (at + 1 + 2 * kMargin - 1) / kMargin * kMargin));
+  };
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  return {down(first) / w, down(firstRow) / h, up(last, width) / w, up(lastRow, height) / h};
 }
 
 void KAGLSBoard::CreateBackgroundLayer() {
@@ -191,13 +230,15 @@ void KAGLSBoard::DrawBackgroundSprites(float flowerTime) {
   system2D->BeginQuads(true);
   for (KAGLSBMonkey& sprite : BackgroundSprites) {
     KRTexture* texture = flowerTime > 0.0f ? Flower : sprite.Texture;
+    const TTextureWindow& shown = texture == Flower ? FlowerShown : texture == Monkey ? MonkeyShown : BananaShown;
     if (texture != previous) {
       system2D->EndQuads();
       textures->BindSingle(texture);
       previous = texture;
     }
     MoveSprite(sprite, frameTime);
-    system2D->AddTurnedSquare({sprite.X, sprite.Y}, 0.7f * sprite.Size, sprite.Angle, true, kWhite, 0.7f * sprite.Alpha);
+    system2D->AddTurnedSquarePart({sprite.X, sprite.Y}, 0.7f * sprite.Size, sprite.Angle, true, shown, kWhite,
+                                  0.7f * sprite.Alpha);
   }
   system2D->EndQuads();
 }
