@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/app_main.h"
@@ -29,6 +30,8 @@ constexpr int kColumns = 10;
 constexpr int kRows = 8;
 constexpr float kCellWidth = 84.0f;
 constexpr float kCellHeight = 85.0f;
+// The board picture and the black bars beside it.
+constexpr float kBoardLeft = 40.0f, kBoardTop = -20.0f, kBoardRight = 600.0f, kBoardBottom = 540.0f;
 }  // namespace
 
 // Loading order: the first ten entries (paddle ... crystal), the particle textures, then the rest.
@@ -189,18 +192,25 @@ void KAGLSBoard::DrawBackground() {
   KEXGL* glMain = kexgl();
   const float flowerTime = app()->Game->FlowerTime;
   const float darkness = flowerTime > 0.0f ? 0.25f : 0.13f;
+  const TDisplaySettings& picture = glMain->Display;
   if (BackgroundLayer == nullptr) {
+    LimitToShownBackground(picture.Left, picture.Top, picture.Width, picture.Height, 1);
     DrawBackgroundSprites(flowerTime);
     glMain->System2D->DrawQuad(kBlendModulate, kWhite, 0, 0, 640, 480, darkness);
+    glMain->SetScissor(false);
     return;
   }
   GLRenderToTexture& targets = *Scene->RenderToTexture;
   targets.BeginDrawing(BackgroundLayer);
   // The layer keeps no alpha, so that the frame's alpha is darkened as it always was.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  // Two texels more than shown, for the filtering when the layer is added.
+  LimitToShownBackground(0, 0, BackgroundLayer->ContentWidth, BackgroundLayer->ContentHeight, 2);
   DrawBackgroundSprites(flowerTime);
+  glMain->SetScissor(false);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   targets.EndDrawing();
+  LimitToShownBackground(picture.Left, picture.Top, picture.Width, picture.Height, 1);
   GLMaterialEngine* materials = glMain->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
@@ -213,6 +223,28 @@ void KAGLSBoard::DrawBackground() {
   if (!darkened) glBlendFunc(GL_ONE, GL_ONE);
   KAGLScene::DrawTextureOverScreen(*BackgroundLayer);
   if (!darkened) glMain->System2D->DrawQuad(kBlendModulate, kWhite, 0, 0, 640, 480, darkness);
+  glMain->SetScissor(false);
+}
+
+// The black bars and the opaque rows of the board picture at the top and the bottom cover whatever is
+// drawn under them, colours and alpha: the background is drawn only between them (in the view given, from
+// its lower left corner, a margin of pixels more), once the board picture is prepared for this picture size.
+void KAGLSBoard::LimitToShownBackground(int32_t viewLeft, int32_t viewBottom, int32_t viewWidth, int32_t viewHeight,
+                                        int32_t margin) const {
+  const TDisplaySettings& picture = kexgl()->Display;
+  const TPreparedPicture& board = PreparedBoard;
+  if (board.Layer == nullptr || board.Failed || board.PictureWidth != picture.Width ||
+      board.PictureHeight != picture.Height) {
+    return;
+  }
+  const float perUnitX = static_cast<float>(viewWidth) / 640.0f, perUnitY = static_cast<float>(viewHeight) / 480.0f;
+  auto below = [](float at) { return static_cast<int32_t>(std::floor(at)); };
+  auto above = [](float at) { return static_cast<int32_t>(std::ceil(at)); };
+  const int32_t left = below(static_cast<float>(viewLeft) + kBoardLeft * perUnitX) - margin;
+  const int32_t right = above(static_cast<float>(viewLeft) + kBoardRight * perUnitX) + margin;
+  const int32_t bottom = below(static_cast<float>(viewBottom) + (480.0f - board.ClearBottom) * perUnitY) - margin;
+  const int32_t top = above(static_cast<float>(viewBottom) + (480.0f - board.ClearTop) * perUnitY) + margin;
+  kexgl()->SetScissor(true, left, bottom, right - left, top - bottom);
 }
 
 void KAGLSBoard::DrawBackgroundSprites(float flowerTime) {
@@ -261,7 +293,7 @@ void KAGLSBoard::DrawParticles() {
 
 void KAGLSBoard::DrawFrame() {
   GL_2DSystem* system2D = kexgl()->System2D;
-  system2D->DrawQuad(0, kBlack, 0, 0, 40, 480, 1.0f);
-  system2D->DrawQuad(0, kBlack, 600, 0, 640, 480, 1.0f);
-  Scene->DrawPreparedPicture(PreparedBoard, BoardImage, 40, -20, 600, 540, 1.0f);
+  system2D->DrawQuad(kBlendOpaque, kBlack, 0, 0, kBoardLeft, 480, 1.0f);
+  system2D->DrawQuad(kBlendOpaque, kBlack, kBoardRight, 0, 640, 480, 1.0f);
+  Scene->DrawPreparedPicture(PreparedBoard, BoardImage, kBoardLeft, kBoardTop, kBoardRight, kBoardBottom, 1.0f);
 }

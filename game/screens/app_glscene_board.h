@@ -39,6 +39,8 @@ class KAGLSBoard : public KEXObject {
   void BuildBackground();
   void DrawBackground();
   void DrawBackgroundSprites(float flowerTime);
+  void LimitToShownBackground(int32_t viewLeft, int32_t viewBottom, int32_t viewWidth, int32_t viewHeight,
+                              int32_t margin) const;
   // The part of a background picture outside which every texel is black, read from its texels once.
   static TTextureWindow FindShownWindow(KRTexture* texture);
   // Moves one sprite by a frame and wraps it around the screen edges.
