@@ -102,7 +102,8 @@ TTextureWindow KAGLSBoard::FindShownWindow(KRTexture* texture) {
   int32_t first = width, last = -1, firstRow = height, lastRow = -1;
   for (int32_t row = 0; row < height; ++row) {
     for (int32_t x = 0; x < width; ++x) {
-      const uint8_t* texel = &texels[(static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+      const size_t at = static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      const uint8_t* texel = &texels[at * 4];
       if (texel[0] == 0 && texel[1] == 0 && texel[2] == 0) continue;
       first = std::min(first, x);
       last = std::max(last, x);
@@ -111,7 +112,7 @@ TTextureWindow KAGLSBoard::FindShownWindow(KRTexture* texture) {
     }
   }
   if (last < 0) return {};
-  constexpr int32_t kMargin = 8;  // texels of level 3 are eight texels across
+  constexpr int32_t kMargin = 8;  // a texel of mipmap level 3 spans eight of the picture, on multiples of eight
   auto down = [](int32_t at) { return static_cast<float>(std::max(0, (at - kMargin) / kMargin * kMargin)); };
   auto up = [](int32_t at, int32_t size) {
     return static_cast<float>(std::min(size, (at + 1 + 2 * kMargin - 1) / kMargin * kMargin));

@@ -639,7 +639,8 @@ class ShownBackgroundTest : public SceneTest {
     });
     write("textures\\objects\\board", [](int32_t x, int32_t y) {
       const bool opaque = y < 8 || y >= 56;
-      return Rgba{static_cast<uint8_t>(3 * x), 90, static_cast<uint8_t>(3 * y), static_cast<uint8_t>(opaque ? 255 : 2 * x)};
+      const auto alpha = static_cast<uint8_t>(opaque ? 255 : 2 * x);
+      return Rgba{static_cast<uint8_t>(3 * x), 90, static_cast<uint8_t>(3 * y), alpha};
     });
   }
 };
