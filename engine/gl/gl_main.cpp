@@ -350,6 +350,11 @@ void KEXGL::SetLighting(bool on) { SetCapability(GL_LIGHTING, on && LightingEngi
 void KEXGL::SetColorMaterial(bool on) { SetCapability(GL_COLOR_MATERIAL, on && MaterialEngine->Enabled); }
 void KEXGL::SetAlphaTest(bool on) { SetCapability(GL_ALPHA_TEST, on && Permissions.AllowAlphaTest); }
 
+void KEXGL::SetScissor(bool on, int32_t left, int32_t bottom, int32_t width, int32_t height) {
+  if (on) glScissor(left, bottom, std::max(0, width), std::max(0, height));
+  SetCapability(GL_SCISSOR_TEST, on);
+}
+
 void KEXGL::SetTexturing(bool on) {
   if (on && TextureEngine->Enabled) {
     glEnable(GL_TEXTURE_2D);

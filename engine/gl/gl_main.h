@@ -106,6 +106,8 @@ class KEXGL : public KEXObject {
   void SetFlatShading(bool on);
   void SetSmoothing(bool on);
   void SetAlphaTest(bool on);
+  // Drawing (and clearing) limited to a rectangle of the target, from its lower left corner; off: anywhere.
+  void SetScissor(bool on, int32_t left = 0, int32_t bottom = 0, int32_t width = 0, int32_t height = 0);
 
   void SetBlendMode(int32_t mode, const vec3& color, float alpha);
   // Blending that multiplies both what is drawn and the frame under it by the colour, so that one pass

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -179,14 +180,25 @@ void GL_2DSystem::AddQuad(const std::array<vec2, 4>& corners, const std::array<v
 
 void GL_2DSystem::AddTurnedSquare(const vec2& centre, float half, float angle, bool upright, const vec3& colour,
                                   float alpha) {
+  AddTurnedSquarePart(centre, half, angle, upright, TTextureWindow{}, colour, alpha);
+}
+
+void GL_2DSystem::AddTurnedSquarePart(const vec2& centre, float half, float angle, bool upright,
+                                      const TTextureWindow& window, const vec3& colour, float alpha) {
   const float radians = angle * (std::numbers::pi_v<float> / 180.0f);
   const float c = std::cos(radians) * half, s = std::sin(radians) * half;
-  // (-1, -1), (1, -1), (1, 1), (-1, 1) turned and scaled.
-  const std::array<vec2, 4> corners = {vec2{centre.x - c + s, centre.y - s - c}, vec2{centre.x + c + s, centre.y + s - c},
-                                       vec2{centre.x + c - s, centre.y + s + c}, vec2{centre.x - c - s, centre.y - s + c}};
-  const float top = upright ? 1.0f : 0.0f;  // texture v at y = -1
-  const float bottom = 1.0f - top;
-  AddQuad(corners, {vec2{0, top}, vec2{1, top}, vec2{1, bottom}, vec2{0, bottom}}, colour, alpha);
+  // Texture u from 0 to 1 runs a from -1 to 1; v runs b from -1 to 1 (upright: from 1 to 0).
+  const float left = 2.0f * window.Left - 1.0f, right = 2.0f * window.Right - 1.0f;
+  const float bottomB = upright ? 1.0f - 2.0f * window.Bottom : 2.0f * window.Bottom - 1.0f;
+  const float topB = upright ? 1.0f - 2.0f * window.Top : 2.0f * window.Top - 1.0f;
+  auto corner = [&](float a, float b) { return vec2{centre.x + a * c - b * s, centre.y + a * s + b * c}; };
+  // The whole square: (-1, -1), (1, -1), (1, 1), (-1, 1) turned and scaled, v at b = -1 first.
+  const float firstB = std::min(bottomB, topB), lastB = std::max(bottomB, topB);
+  const float firstV = firstB == bottomB ? window.Bottom : window.Top;
+  const float lastV = firstB == bottomB ? window.Top : window.Bottom;
+  AddQuad({corner(left, firstB), corner(right, firstB), corner(right, lastB), corner(left, lastB)},
+          {vec2{window.Left, firstV}, vec2{window.Right, firstV}, vec2{window.Right, lastV}, vec2{window.Left, lastV}},
+          colour, alpha);
 }
 
 void GL_2DSystem::AddSpriteCell(int32_t column, int32_t row, float cellWidth, float cellHeight, float centreX,

@@ -28,6 +28,11 @@ inline constexpr int32_t kAlignLeft = 0;
 inline constexpr int32_t kAlignRight = 1;
 inline constexpr int32_t kAlignCentre = 2;
 
+// A rectangle of a texture in texture coordinates (the whole texture by default).
+struct TTextureWindow {
+  float Left = 0.0f, Bottom = 0.0f, Right = 1.0f, Top = 1.0f;
+};
+
 class GL_2DSystem : public KEXObject {
  public:
   explicit GL_2DSystem(KEXObject* owner);
@@ -73,6 +78,10 @@ class GL_2DSystem : public KEXObject {
   // its side across; upright puts texture row 0 at the bottom, so that a picture stands upright on the
   // y-down virtual screen.
   void AddTurnedSquare(const vec2& centre, float half, float angle, bool upright, const vec3& colour, float alpha);
+  // Only the part of such a square that shows the texture between (left, bottom) and (right, top) in
+  // texture coordinates: the same pixels with the same texels, where the rest needs not be drawn.
+  void AddTurnedSquarePart(const vec2& centre, float half, float angle, bool upright, const TTextureWindow& window,
+                           const vec3& colour, float alpha);
   // One cell of a grid texture, as DrawSpriteCell draws it.
   void AddSpriteCell(int32_t column, int32_t row, float cellWidth, float cellHeight, float centreX, float centreY,
                      float halfSize);

@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "app/app_main.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
@@ -26,6 +30,8 @@ constexpr int kColumns = 10;
 constexpr int kRows = 8;
 constexpr float kCellWidth = 84.0f;
 constexpr float kCellHeight = 85.0f;
+// The board picture and the black bars beside it.
+constexpr float kBoardLeft = 40.0f, kBoardTop = -20.0f, kBoardRight = 600.0f, kBoardBottom = 540.0f;
 }  // namespace
 
 // Loading order: the first ten entries (paddle ... crystal), the particle textures, then the rest.
@@ -74,8 +80,45 @@ void KAGLSBoard::LoadResources() {
   for (size_t i = kBeforeParticles; i < kTextures.size(); ++i) {
     this->*kTextures[i].Field = new KRTexture(kTextures[i].Name, this);
   }
+  MonkeyShown = FindShownWindow(Monkey);
+  BananaShown = FindShownWindow(Banana);
+  FlowerShown = FindShownWindow(Flower);
   BuildBackground();
   CreateBackgroundLayer();
+}
+
+// The sprites are added, so black texels change nothing. The window keeps a margin of black texels
+// around what shows, wide enough that every texel a fragment outside it filters from (up to three
+// mipmap levels down, far more than the sprites are reduced) is black: the picture is the same.
+TTextureWindow KAGLSBoard::FindShownWindow(KRTexture* texture) {
+  if (texture == nullptr || texture->Name == 0) return {};
+  kexgl()->TextureEngine->BindSingle(texture);
+  GLint width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (width <= 0 || height <= 0) return {};
+  std::vector<uint8_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  int32_t first = width, last = -1, firstRow = height, lastRow = -1;
+  for (int32_t row = 0; row < height; ++row) {
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      const uint8_t* texel = &texels[at * 4];
+      if (texel[0] == 0 && texel[1] == 0 && texel[2] == 0) continue;
+      first = std::min(first, x);
+      last = std::max(last, x);
+      firstRow = std::min(firstRow, row);
+      lastRow = std::max(lastRow, row);
+    }
+  }
+  if (last < 0) return {};
+  constexpr int32_t kMargin = 8;  // a texel of mipmap level 3 spans eight of the picture, on multiples of eight
+  auto down = [](int32_t at) { return static_cast<float>(std::max(0, (at - kMargin) / kMargin * kMargin)); };
+  auto up = [](int32_t at, int32_t size) {
+    return static_cast<float>(std::min(size, (at + 1 + 2 * kMargin - 1) / kMargin * kMargin));
+  };
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  return {down(first) / w, down(firstRow) / h, up(last, width) / w, up(lastRow, height) / h};
 }
 
 void KAGLSBoard::CreateBackgroundLayer() {
@@ -150,18 +193,25 @@ void KAGLSBoard::DrawBackground() {
   KEXGL* glMain = kexgl();
   const float flowerTime = app()->Game->FlowerTime;
   const float darkness = flowerTime > 0.0f ? 0.25f : 0.13f;
+  const TDisplaySettings& picture = glMain->Display;
   if (BackgroundLayer == nullptr) {
+    LimitToShownBackground(picture.Left, picture.Top, picture.Width, picture.Height, 1);
     DrawBackgroundSprites(flowerTime);
     glMain->System2D->DrawQuad(kBlendModulate, kWhite, 0, 0, 640, 480, darkness);
+    glMain->SetScissor(false);
     return;
   }
   GLRenderToTexture& targets = *Scene->RenderToTexture;
   targets.BeginDrawing(BackgroundLayer);
   // The layer keeps no alpha, so that the frame's alpha is darkened as it always was.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  // Two texels more than shown, for the filtering when the layer is added.
+  LimitToShownBackground(0, 0, BackgroundLayer->ContentWidth, BackgroundLayer->ContentHeight, 2);
   DrawBackgroundSprites(flowerTime);
+  glMain->SetScissor(false);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   targets.EndDrawing();
+  LimitToShownBackground(picture.Left, picture.Top, picture.Width, picture.Height, 1);
   GLMaterialEngine* materials = glMain->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
@@ -174,6 +224,28 @@ void KAGLSBoard::DrawBackground() {
   if (!darkened) glBlendFunc(GL_ONE, GL_ONE);
   KAGLScene::DrawTextureOverScreen(*BackgroundLayer);
   if (!darkened) glMain->System2D->DrawQuad(kBlendModulate, kWhite, 0, 0, 640, 480, darkness);
+  glMain->SetScissor(false);
+}
+
+// The black bars and the opaque rows of the board picture at the top and the bottom cover whatever is
+// drawn under them, colours and alpha: the background is drawn only between them (in the view given, from
+// its lower left corner, a margin of pixels more), once the board picture is prepared for this picture size.
+void KAGLSBoard::LimitToShownBackground(int32_t viewLeft, int32_t viewBottom, int32_t viewWidth, int32_t viewHeight,
+                                        int32_t margin) const {
+  const TDisplaySettings& picture = kexgl()->Display;
+  const TPreparedPicture& board = PreparedBoard;
+  if (board.Layer == nullptr || board.Failed || board.PictureWidth != picture.Width ||
+      board.PictureHeight != picture.Height) {
+    return;
+  }
+  const float perUnitX = static_cast<float>(viewWidth) / 640.0f, perUnitY = static_cast<float>(viewHeight) / 480.0f;
+  auto below = [](float at) { return static_cast<int32_t>(std::floor(at)); };
+  auto above = [](float at) { return static_cast<int32_t>(std::ceil(at)); };
+  const int32_t left = below(static_cast<float>(viewLeft) + kBoardLeft * perUnitX) - margin;
+  const int32_t right = above(static_cast<float>(viewLeft) + kBoardRight * perUnitX) + margin;
+  const int32_t bottom = below(static_cast<float>(viewBottom) + (480.0f - board.ClearBottom) * perUnitY) - margin;
+  const int32_t top = above(static_cast<float>(viewBottom) + (480.0f - board.ClearTop) * perUnitY) + margin;
+  kexgl()->SetScissor(true, left, bottom, right - left, top - bottom);
 }
 
 void KAGLSBoard::DrawBackgroundSprites(float flowerTime) {
@@ -191,13 +263,15 @@ void KAGLSBoard::DrawBackgroundSprites(float flowerTime) {
   system2D->BeginQuads(true);
   for (KAGLSBMonkey& sprite : BackgroundSprites) {
     KRTexture* texture = flowerTime > 0.0f ? Flower : sprite.Texture;
+    const TTextureWindow& shown = texture == Flower ? FlowerShown : texture == Monkey ? MonkeyShown : BananaShown;
     if (texture != previous) {
       system2D->EndQuads();
       textures->BindSingle(texture);
       previous = texture;
     }
     MoveSprite(sprite, frameTime);
-    system2D->AddTurnedSquare({sprite.X, sprite.Y}, 0.7f * sprite.Size, sprite.Angle, true, kWhite, 0.7f * sprite.Alpha);
+    system2D->AddTurnedSquarePart({sprite.X, sprite.Y}, 0.7f * sprite.Size, sprite.Angle, true, shown, kWhite,
+                                  0.7f * sprite.Alpha);
   }
   system2D->EndQuads();
 }
@@ -220,7 +294,7 @@ void KAGLSBoard::DrawParticles() {
 
 void KAGLSBoard::DrawFrame() {
   GL_2DSystem* system2D = kexgl()->System2D;
-  system2D->DrawQuad(0, kBlack, 0, 0, 40, 480, 1.0f);
-  system2D->DrawQuad(0, kBlack, 600, 0, 640, 480, 1.0f);
-  Scene->DrawPreparedPicture(PreparedBoard, BoardImage, 40, -20, 600, 540, 1.0f);
+  system2D->DrawQuad(kBlendOpaque, kBlack, 0, 0, kBoardLeft, 480, 1.0f);
+  system2D->DrawQuad(kBlendOpaque, kBlack, kBoardRight, 0, 640, 480, 1.0f);
+  Scene->DrawPreparedPicture(PreparedBoard, BoardImage, kBoardLeft, kBoardTop, kBoardRight, kBoardBottom, 1.0f);
 }

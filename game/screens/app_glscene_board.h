@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/kex_object.h"
+#include "engine/gl2d/gl_2D.h"
 #include "game/app_particle_main.h"
 #include "game/screens/app_glscene_main.h"
 
@@ -38,6 +39,10 @@ class KAGLSBoard : public KEXObject {
   void BuildBackground();
   void DrawBackground();
   void DrawBackgroundSprites(float flowerTime);
+  void LimitToShownBackground(int32_t viewLeft, int32_t viewBottom, int32_t viewWidth, int32_t viewHeight,
+                              int32_t margin) const;
+  // The part of a background picture outside which every texel is black, read from its texels once.
+  static TTextureWindow FindShownWindow(KRTexture* texture);
   // Moves one sprite by a frame and wraps it around the screen edges.
   void MoveSprite(KAGLSBMonkey& sprite, float frameTime) const;
   void DrawEntities();
@@ -69,6 +74,8 @@ class KAGLSBoard : public KEXObject {
   KRTexture* Flower = nullptr;
   KRTexture* FlowerPower = nullptr;
   std::vector<KAGLSBMonkey> BackgroundSprites;
+  // Where the monkey, banana and flower pictures hold anything: the sprites' quads cover only that.
+  TTextureWindow MonkeyShown, BananaShown, FlowerShown;
   KRTexture* BackgroundLayer = nullptr;
   TPreparedPicture PreparedBoard;
 

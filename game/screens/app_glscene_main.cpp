@@ -383,6 +383,9 @@ bool KAGLScene::PreparePicture(TPreparedPicture& prepared, KRTexture* picture, f
   glVertex2f(left, bottom);
   glEnd();
   FindBands(prepared);
+  const float unitsPerRow = (shownBottom - shownTop) / static_cast<float>(prepared.Layer->ContentHeight);
+  prepared.ClearTop = shownTop + static_cast<float>(prepared.OpaqueTopRows) * unitsPerRow;
+  prepared.ClearBottom = shownBottom - static_cast<float>(prepared.OpaqueBottomRows) * unitsPerRow;
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -410,6 +413,15 @@ void KAGLScene::FindBands(TPreparedPicture& prepared) {
     }
     prepared.Bands[band] = {first, std::max(first, last)};
   }
+  auto opaqueRow = [&](int32_t row) {
+    const uint32_t* texel = &texels[static_cast<size_t>(row) * static_cast<size_t>(width)];
+    return std::all_of(texel, texel + width, [](uint32_t t) { return (t & 0xFF000000u) == 0xFF000000u; });
+  };
+  int32_t opaqueBottom = 0, opaqueTop = 0;
+  while (opaqueBottom < height && opaqueRow(opaqueBottom)) ++opaqueBottom;
+  while (opaqueTop < height - opaqueBottom && opaqueRow(height - 1 - opaqueTop)) ++opaqueTop;
+  prepared.OpaqueBottomRows = opaqueBottom;
+  prepared.OpaqueTopRows = opaqueTop;
 }
 
 // frame = picture x alpha + frame x (1 - its alpha x alpha), and the frame's alpha as average blending

@@ -40,6 +40,10 @@ struct TPreparedPicture {
   int32_t BandHeight = 0;  // rows of the layer per band, the first band at its first row
   std::array<TBand, kBands> Bands{};
   bool Failed = false;  // the driver cannot draw into textures or blend alpha apart
+  // On the 640 x 480 screen: above ClearTop and below ClearBottom every row of the picture is opaque, so
+  // nothing drawn there before it shows.
+  float ClearTop = 0.0f, ClearBottom = 480.0f;
+  int32_t OpaqueTopRows = 0, OpaqueBottomRows = 0;  // of the layer
 };
 
 // The halo of a glowing text (the sum of its faint copies, at half strength) prepared once at the picture's

@@ -3,7 +3,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/resource_texture.h"
@@ -611,6 +614,82 @@ TEST_F(SceneTest, LargerPictureDrawsTheBackgroundThroughAReducedLayer) {
   kexgl()->SetViewport(0, 0, 640, 480);
   Scene().FollowPictureSize();
   EXPECT_EQ(board.BackgroundLayer, nullptr) << "at 640 x 480 the sprites go straight into the frame";
+}
+
+// The background sprites are drawn only over the part of their pictures that holds anything, and only
+// between the black bars and the board picture's opaque rows: the board over them comes out as with
+// whole squares drawn everywhere, at 640 x 480 and through the reduced layer of a larger picture
+// (whose lower-left quarter the window shows). Pictures with black rows (monkey) and columns (banana)
+// around shaded middles, and a board opaque in its top and bottom eighths and see-through between.
+class ShownBackgroundTest : public SceneTest {
+ protected:
+  void PrepareData() override {
+    SceneTest::PrepareData();
+    auto write = [&](const char* name, const std::function<Rgba(int32_t, int32_t)>& pixel) {
+      WritePNG(Folder().Path() + KEXFileSystem::NativePath(name) + ".png", karom_test::Picture(64, 64, pixel));
+    };
+    auto shade = [](int32_t x, int32_t y) {
+      return Rgba{static_cast<uint8_t>(4 * x), static_cast<uint8_t>(4 * y), 200, 255};
+    };
+    write("textures\\objects\\monkey", [&](int32_t x, int32_t y) {
+      return y >= 12 && y < 40 ? shade(x, y) : Rgba{0, 0, 0, 255};
+    });
+    write("textures\\objects\\banana", [&](int32_t x, int32_t y) {
+      return x >= 20 && x < 40 ? shade(x, y) : Rgba{0, 0, 0, 255};
+    });
+    write("textures\\objects\\board", [](int32_t x, int32_t y) {
+      const bool opaque = y < 8 || y >= 56;
+      const auto alpha = static_cast<uint8_t>(opaque ? 255 : 2 * x);
+      return Rgba{static_cast<uint8_t>(3 * x), 90, static_cast<uint8_t>(3 * y), alpha};
+    });
+  }
+};
+
+TEST_F(ShownBackgroundTest, BackgroundDrawnOnlyWhereItShowsGivesTheSamePicture) {
+  for (const int32_t width : {640, 1280}) {
+    SCOPED_TRACE(width);
+    kexgl()->SetViewport(0, 0, width, width * 3 / 4);
+    Scene().FollowPictureSize();
+    KAGLSBoard& board = *Scene().Board;
+    board.SetBackgroundSpin(0);
+    Game().FlowerTime = 0.0f;
+    const std::vector<KAGLSBMonkey> sprites = board.BackgroundSprites;
+    const TTextureWindow monkey = board.MonkeyShown, banana = board.BananaShown;
+    EXPECT_GT(monkey.Bottom, 0.0f) << "the monkey's picture has black rows";
+    EXPECT_LT(banana.Right - banana.Left, 1.0f) << "the banana's picture has black columns";
+    auto draw = [&] {
+      board.BackgroundSprites = sprites;
+      System2D().Begin2D();
+      Surface().Clear();
+      board.DrawBackground();
+      board.DrawFrame();
+      System2D().End2D();
+      return Surface().Frame();
+    };
+    // Whole squares, and the board not yet prepared: nothing limits the background.
+    board.MonkeyShown = board.BananaShown = TTextureWindow{};
+    delete board.PreparedBoard.Layer;
+    board.PreparedBoard.Layer = nullptr;
+    const karom_test::Picture everywhere = draw();
+    board.MonkeyShown = monkey;
+    board.BananaShown = banana;
+    EXPECT_GT(board.PreparedBoard.ClearTop, 0.0f);
+    EXPECT_LT(board.PreparedBoard.ClearBottom, 480.0f);
+    const karom_test::Picture limited = draw();
+    // Within rounding: a sprite's side that is not cut runs between other corners, so a pixel whose
+    // centre lies on it may fall to the other side; a few such pixels gain or lose one sprite.
+    int apart = 0;
+    for (int32_t y = 0; y < everywhere.Height; ++y) {
+      for (int32_t x = 0; x < everywhere.Width; ++x) {
+        const Rgba a = everywhere.At(x, y), b = limited.At(x, y);
+        const int difference = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        apart += difference > 1 ? 1 : 0;
+      }
+    }
+    EXPECT_LE(apart, 150) << "pixels of 640 x 480 (0.05 %)";
+  }
+  kexgl()->SetViewport(0, 0, 640, 480);
+  Scene().FollowPictureSize();
 }
 
 // On a picture larger than 640 x 480 a glowing text's halo is prepared once in a layer and added from it
