@@ -139,19 +139,9 @@ void GL_2DSystem::DrawTexturedQuad(KRTexture* texture, int32_t blendMode, float 
 
 void GL_2DSystem::DrawSpriteCell(int32_t column, int32_t row, float cellWidth, float cellHeight, float centreX,
                                  float centreY, float halfSize) {
-  const float u = static_cast<float>(column) * cellWidth;
-  const float v = 1.0f - static_cast<float>(row) * cellHeight;
-  const float h = halfSize;
-  glBegin(GL_QUADS);
-  glTexCoord2f(u, v);
-  glVertex2f(centreX - h, centreY - h);
-  glTexCoord2f(u + cellWidth, v);
-  glVertex2f(centreX + h, centreY - h);
-  glTexCoord2f(u + cellWidth, v - cellHeight);
-  glVertex2f(centreX + h, centreY + h);
-  glTexCoord2f(u, v - cellHeight);
-  glVertex2f(centreX - h, centreY + h);
-  glEnd();
+  BeginQuads(false);
+  AddSpriteCell(column, row, cellWidth, cellHeight, centreX, centreY, halfSize);
+  EndQuads();
 }
 
 void GL_2DSystem::DrawSprite(KRTexture* texture, int32_t blendMode, const vec3& colour, float alpha,

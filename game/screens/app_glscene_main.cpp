@@ -274,22 +274,31 @@ bool KAGLScene::PrepareHalo(THaloLayer& halo, KRFont& font) {
                                 static_cast<int32_t>(bottomPx - topPx), false, true);
   halo.PictureWidth = display.Width;
   halo.PictureHeight = display.Height;
-  RenderToTexture->BeginDrawing(halo.Layer);
+  BeginDrawingOver(halo.Layer, halo.Left, halo.Top, halo.Right, halo.Bottom);
+  System2D().Font->DrawStringCopies(font, halo.Alignment, halo.X, halo.Y, {0.5f, 0.5f, 0.5f}, kHaloAlpha, halo.Size,
+                                    halo.Text, kHaloOffsets.data(), kHaloOffsets.size());
+  EndDrawingOver();
+  return true;
+}
+
+// The layer's rows run from the place's bottom (its first row) to its top.
+void KAGLScene::BeginDrawingOver(KRTexture* layer, float left, float top, float right, float bottom) {
+  RenderToTexture->BeginDrawing(layer);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  glOrtho(halo.Left, halo.Right, halo.Bottom, halo.Top, -1, 1);
+  glOrtho(left, right, bottom, top, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  System2D().Font->DrawStringCopies(font, halo.Alignment, halo.X, halo.Y, {0.5f, 0.5f, 0.5f}, kHaloAlpha, halo.Size,
-                                    halo.Text, kHaloOffsets.data(), kHaloOffsets.size());
+}
+
+void KAGLScene::EndDrawingOver() {
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   RenderToTexture->EndDrawing();
-  return true;
 }
 
 void KAGLScene::DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x,
@@ -316,20 +325,7 @@ vec2 KAGLScene::EffectSize() const {
   return {std::max(1.0f, std::round(width * scale)), std::max(1.0f, std::round(height * scale))};
 }
 
-void KAGLScene::DrawTextureOverScreen(const KRTexture& texture) {
-  const float su = GLRenderToTexture::ContentScaleX(texture);
-  const float sv = GLRenderToTexture::ContentScaleY(texture);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(0, 480);
-  glTexCoord2f(su, 0);
-  glVertex2f(640, 480);
-  glTexCoord2f(su, sv);
-  glVertex2f(640, 0);
-  glTexCoord2f(0, sv);
-  glVertex2f(0, 0);
-  glEnd();
-}
+void KAGLScene::DrawTextureOverScreen(const KRTexture& texture) { DrawLayerQuad(texture, 0, 0, 640, 480); }
 
 void KAGLScene::ForgetPreparedPicture(TPreparedPicture& prepared) {
   delete prepared.Layer;
@@ -357,14 +353,7 @@ bool KAGLScene::PreparePicture(TPreparedPicture& prepared, KRTexture* picture, f
                                 static_cast<int32_t>(std::lround((shownBottom - shownTop) * scale)), false, true);
   prepared.PictureWidth = display.Width;
   prepared.PictureHeight = display.Height;
-  RenderToTexture->BeginDrawing(prepared.Layer);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(shownLeft, shownRight, shownBottom, shownTop, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  BeginDrawingOver(prepared.Layer, shownLeft, shownTop, shownRight, shownBottom);
   GLMaterialEngine* materials = gl->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
@@ -386,11 +375,7 @@ bool KAGLScene::PreparePicture(TPreparedPicture& prepared, KRTexture* picture, f
   const float unitsPerRow = (shownBottom - shownTop) / static_cast<float>(prepared.Layer->ContentHeight);
   prepared.ClearTop = shownTop + static_cast<float>(prepared.OpaqueTopRows) * unitsPerRow;
   prepared.ClearBottom = shownBottom - static_cast<float>(prepared.OpaqueBottomRows) * unitsPerRow;
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  RenderToTexture->EndDrawing();
+  EndDrawingOver();
   return true;
 }
 
@@ -558,16 +543,15 @@ void KAGLScene::DrawNotice(const std::string& text) {
   System2D().DrawText(kFontName, kAlignCentre, 320, 200, kWhite, 1.0f, 1.5f, text);
 }
 
-vec3 KAGLScene::TintColour() const {
+bool KAGLScene::TintOn() {
   const KAGame* game = Game();
-  if (game != nullptr && !game->Options().Tint) return {1.0f, 1.0f, 1.0f};
-  return app()->Ini->Color;
+  return game == nullptr || game->Options().Tint;
 }
 
+vec3 KAGLScene::TintColour() const { return TintOn() ? app()->Ini->Color : vec3{1.0f, 1.0f, 1.0f}; }
+
 void KAGLScene::DrawTint() {
-  const KAGame* game = Game();
-  if (game != nullptr && !game->Options().Tint) return;
-  System2D().Screen->DrawFullScreen(app()->Ini->Color, 1.0f);
+  if (TintOn()) System2D().Screen->DrawFullScreen(app()->Ini->Color, 1.0f);
 }
 
 KRTexture* KAGLScene::BoardTexture(std::string_view name) { return Board->TextureNamed(name); }

@@ -143,6 +143,10 @@ class KAGLScene : public GLScene, public KAGameView {
   THaloLayer& HaloLayerFor(int32_t alignment, std::string_view text, float x, float y, float size);
   bool PrepareHalo(THaloLayer& halo, KRFont& font);
   static void DrawLayerQuad(const KRTexture& layer, float left, float top, float right, float bottom);
+  // Draws into the layer what the virtual screen shows between left and right, top and bottom.
+  void BeginDrawingOver(KRTexture* layer, float left, float top, float right, float bottom);
+  void EndDrawingOver();
+  static bool TintOn();
   static void FindBands(TPreparedPicture& prepared);
   std::array<THaloLayer, 32> haloLayers_;
   uint32_t haloClock_ = 0;
