@@ -371,7 +371,7 @@ bool KAGLScene::PreparePicture(TPreparedPicture& prepared, KRTexture* picture, f
   glTexCoord2f(0, 0);
   glVertex2f(left, bottom);
   glEnd();
-  FindBands(prepared);
+  FindSpans(prepared);
   const float unitsPerRow = (shownBottom - shownTop) / static_cast<float>(prepared.Layer->ContentHeight);
   prepared.ClearTop = shownTop + static_cast<float>(prepared.OpaqueTopRows) * unitsPerRow;
   prepared.ClearBottom = shownBottom - static_cast<float>(prepared.OpaqueBottomRows) * unitsPerRow;
@@ -379,28 +379,67 @@ bool KAGLScene::PreparePicture(TPreparedPicture& prepared, KRTexture* picture, f
   return true;
 }
 
+namespace {
+constexpr int32_t kJoinedGap = 8;          // columns of nothing inside one span rather than two spans
+constexpr int32_t kLeastOpaqueSpan = 16;   // narrower opaque parts are drawn with their neighbours
+
+// Splits the columns First to Last - 1 of a band into opaque spans of at least kLeastOpaqueSpan columns and
+// blended spans between them.
+void AddSpans(TPreparedPicture& prepared, const std::vector<uint8_t>& opaque, int32_t first, int32_t last,
+              int32_t bottom, int32_t top) {
+  int32_t blendedFrom = first;
+  for (int32_t column = first; column < last;) {
+    if (opaque[column] == 0) {
+      ++column;
+      continue;
+    }
+    int32_t end = column;
+    while (end < last && opaque[end] != 0) ++end;
+    if (end - column >= kLeastOpaqueSpan) {
+      if (column > blendedFrom) prepared.BlendedSpans.push_back({blendedFrom, column, bottom, top});
+      prepared.OpaqueSpans.push_back({column, end, bottom, top});
+      blendedFrom = end;
+    }
+    column = end;
+  }
+  if (last > blendedFrom) prepared.BlendedSpans.push_back({blendedFrom, last, bottom, top});
+}
+}  // namespace
+
 // Read once from the layer being drawn into.
-void KAGLScene::FindBands(TPreparedPicture& prepared) {
+void KAGLScene::FindSpans(TPreparedPicture& prepared) {
   const int32_t width = prepared.Layer->ContentWidth, height = prepared.Layer->ContentHeight;
   std::vector<uint32_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height));
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  prepared.BandHeight = (height + TPreparedPicture::kBands - 1) / TPreparedPicture::kBands;
-  for (int32_t band = 0; band < TPreparedPicture::kBands; ++band) {
-    int32_t first = width, last = 0;
-    const int32_t endRow = std::min(height, (band + 1) * prepared.BandHeight);
-    for (int32_t row = band * prepared.BandHeight; row < endRow; ++row) {
+  auto isOpaque = [](uint32_t texel) { return (texel & 0xFF000000u) == 0xFF000000u; };
+  std::vector<uint8_t> shown(static_cast<size_t>(width)), opaque(static_cast<size_t>(width));
+  for (int32_t bottom = 0; bottom < height; bottom += TPreparedPicture::kBandRows) {
+    const int32_t top = std::min(height, bottom + TPreparedPicture::kBandRows);
+    std::fill(shown.begin(), shown.end(), 0);
+    std::fill(opaque.begin(), opaque.end(), 1);
+    for (int32_t row = bottom; row < top; ++row) {
       const uint32_t* texel = &texels[static_cast<size_t>(row) * static_cast<size_t>(width)];
       for (int32_t x = 0; x < width; ++x) {
-        if (texel[x] == 0) continue;
-        first = std::min(first, x);
-        last = std::max(last, x + 1);
+        if (texel[x] != 0) shown[x] = 1;
+        if (!isOpaque(texel[x])) opaque[x] = 0;
       }
     }
-    prepared.Bands[band] = {first, std::max(first, last)};
+    for (int32_t x = 0; x < width;) {
+      if (shown[x] == 0) {
+        ++x;
+        continue;
+      }
+      int32_t lastShown = x;
+      for (int32_t next = x + 1; next < width && next - lastShown <= kJoinedGap; ++next) {
+        if (shown[next] != 0) lastShown = next;
+      }
+      AddSpans(prepared, opaque, x, lastShown + 1, bottom, top);
+      x = lastShown + 1;
+    }
   }
   auto opaqueRow = [&](int32_t row) {
     const uint32_t* texel = &texels[static_cast<size_t>(row) * static_cast<size_t>(width)];
-    return std::all_of(texel, texel + width, [](uint32_t t) { return (t & 0xFF000000u) == 0xFF000000u; });
+    return std::all_of(texel, texel + width, isOpaque);
   };
   int32_t opaqueBottom = 0, opaqueTop = 0;
   while (opaqueBottom < height && opaqueRow(opaqueBottom)) ++opaqueBottom;
@@ -410,7 +449,8 @@ void KAGLScene::FindBands(TPreparedPicture& prepared) {
 }
 
 // frame = picture x alpha + frame x (1 - its alpha x alpha), and the frame's alpha as average blending
-// leaves it: the same as drawing the picture itself.
+// leaves it: the same as drawing the picture itself. Where the picture is opaque and drawn at full alpha
+// that is the picture, so those spans are written without blending.
 void KAGLScene::DrawPreparedPicture(TPreparedPicture& prepared, KRTexture* picture, float left, float top,
                                     float right, float bottom, float alpha) {
   if (prepared.Failed || !PreparePicture(prepared, picture, left, top, right, bottom)) {
@@ -428,19 +468,26 @@ void KAGLScene::DrawPreparedPicture(TPreparedPicture& prepared, KRTexture* pictu
   gl->SetSeparateBlend(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   const float shownLeft = std::max(left, 0.0f), shownRight = std::min(right, 640.0f);
   const float shownTop = std::max(top, 0.0f), shownBottom = std::min(bottom, 480.0f);
+  if (alpha < 1.0f) DrawSpans(prepared, prepared.OpaqueSpans, shownLeft, shownTop, shownRight, shownBottom);
+  DrawSpans(prepared, prepared.BlendedSpans, shownLeft, shownTop, shownRight, shownBottom);
+  if (alpha >= 1.0f) {
+    gl->SetBlending(false);
+    DrawSpans(prepared, prepared.OpaqueSpans, shownLeft, shownTop, shownRight, shownBottom);
+  }
+}
+
+void KAGLScene::DrawSpans(const TPreparedPicture& prepared, const std::vector<TPreparedPicture::TSpan>& spans,
+                          float left, float top, float right, float bottom) {
   const KRTexture& layer = *prepared.Layer;
-  const float unitsPerColumn = (shownRight - shownLeft) / static_cast<float>(layer.ContentWidth);
-  const float unitsPerRow = (shownBottom - shownTop) / static_cast<float>(layer.ContentHeight);
+  const float unitsPerColumn = (right - left) / static_cast<float>(layer.ContentWidth);
+  const float unitsPerRow = (bottom - top) / static_cast<float>(layer.ContentHeight);
   const float u = 1.0f / static_cast<float>(layer.Width), v = 1.0f / static_cast<float>(layer.Height);
   glBegin(GL_QUADS);
-  for (int32_t band = 0; band < TPreparedPicture::kBands; ++band) {
-    const TPreparedPicture::TBand& columns = prepared.Bands[band];
-    if (columns.First == columns.Last) continue;
-    const float x0 = static_cast<float>(columns.First), x1 = static_cast<float>(columns.Last);
-    const float y0 = static_cast<float>(band * prepared.BandHeight);
-    const float y1 = static_cast<float>(std::min(layer.ContentHeight, (band + 1) * prepared.BandHeight));
-    const float quadLeft = shownLeft + x0 * unitsPerColumn, quadRight = shownLeft + x1 * unitsPerColumn;
-    const float quadBottom = shownBottom - y0 * unitsPerRow, quadTop = shownBottom - y1 * unitsPerRow;
+  for (const TPreparedPicture::TSpan& span : spans) {
+    const auto x0 = static_cast<float>(span.Left), x1 = static_cast<float>(span.Right);
+    const auto y0 = static_cast<float>(span.Bottom), y1 = static_cast<float>(span.Top);
+    const float quadLeft = left + x0 * unitsPerColumn, quadRight = left + x1 * unitsPerColumn;
+    const float quadBottom = bottom - y0 * unitsPerRow, quadTop = bottom - y1 * unitsPerRow;
     glTexCoord2f(x0 * u, y0 * v);
     glVertex2f(quadLeft, quadBottom);
     glTexCoord2f(x1 * u, y0 * v);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/kex_constant.h"
 #include "engine/gl2d/gl_scene_generic.h"
@@ -27,18 +28,17 @@ class KAGLSMatchEnd;
 
 // A picture drawn on a fixed quad with average blending, prepared once at the picture's resolution with
 // its colours times its alpha, so that each frame draws it texel for pixel without filtering. Only the
-// columns of each band of rows that hold something are drawn: the rest of the layer is transparent black,
-// which leaves the frame as it is.
+// parts of the layer that hold something are drawn, in spans of rows and columns: the rest is transparent
+// black, which leaves the frame as it is. Spans whose texels are all opaque need no blending at full alpha.
 struct TPreparedPicture {
-  struct TBand {
-    int32_t First = 0, Last = 0;  // columns drawn: First to Last - 1; none when equal
+  struct TSpan {
+    int32_t Left = 0, Right = 0, Bottom = 0, Top = 0;  // texels of the layer: columns Left to Right - 1, rows Bottom to Top - 1
   };
-  static constexpr int32_t kBands = 16;
+  static constexpr int32_t kBandRows = 16;
   KRTexture* Layer = nullptr;
   int32_t PictureWidth = 0;
   int32_t PictureHeight = 0;
-  int32_t BandHeight = 0;  // rows of the layer per band, the first band at its first row
-  std::array<TBand, kBands> Bands{};
+  std::vector<TSpan> OpaqueSpans, BlendedSpans;
   bool Failed = false;  // the driver cannot draw into textures or blend alpha apart
   // On the 640 x 480 screen: above ClearTop and below ClearBottom every row of the picture is opaque, so
   // nothing drawn there before it shows.
@@ -147,7 +147,9 @@ class KAGLScene : public GLScene, public KAGameView {
   void BeginDrawingOver(KRTexture* layer, float left, float top, float right, float bottom);
   void EndDrawingOver();
   static bool TintOn();
-  static void FindBands(TPreparedPicture& prepared);
+  static void FindSpans(TPreparedPicture& prepared);
+  static void DrawSpans(const TPreparedPicture& prepared, const std::vector<TPreparedPicture::TSpan>& spans,
+                        float left, float top, float right, float bottom);
   std::array<THaloLayer, 32> haloLayers_;
   uint32_t haloClock_ = 0;
 };

@@ -692,6 +692,78 @@ TEST_F(ShownBackgroundTest, BackgroundDrawnOnlyWhereItShowsGivesTheSamePicture) 
   Scene().FollowPictureSize();
 }
 
+// A prepared picture is drawn only where it holds something, its opaque parts without blending at full
+// alpha, and comes out as the picture drawn with average blending: colours and the frame's alpha, over a
+// frame of several colours and alphas, at 640 x 480 and on a larger picture (lower-left quarter shown),
+// at full and at partial alpha. The picture: opaque sides, top and bottom, see-through in the middle but
+// for an opaque island and a faint line.
+class PreparedPictureTest : public SceneTest {
+ protected:
+  void PrepareData() override {
+    SceneTest::PrepareData();
+    WritePNG(Folder().Path() + KEXFileSystem::NativePath("textures\\objects\\board") + ".png",
+             karom_test::Picture(128, 128, [](int32_t x, int32_t y) {
+               const bool sides = x < 24 || x >= 104 || y < 16 || y >= 112;
+               const bool island = x >= 48 && x < 80 && y >= 48 && y < 80;
+               const bool faintLine = x == 90 || (y == 30 && x > 30 && x < 40);
+               const bool ring = !sides && (x < 32 || x >= 96);
+               const auto alpha = static_cast<uint8_t>(sides || island ? 255 : faintLine ? 90 : ring ? 3 * x : 0);
+               return alpha == 0 ? Rgba{0, 0, 0, 0}
+                                 : Rgba{static_cast<uint8_t>(2 * x), 150, static_cast<uint8_t>(2 * y), alpha};
+             }));
+  }
+};
+
+TEST_F(PreparedPictureTest, IsDrawnAsThePictureItselfWhereItHoldsSomething) {
+  KRTexture* picture = Scene().Board->BoardImage;
+  ASSERT_NE(picture, nullptr);
+  struct Case {
+    int32_t Width;
+    float Alpha;
+  };
+  for (const Case& c : {Case{640, 1.0f}, Case{640, 0.75f}, Case{1280, 1.0f}, Case{1280, 0.75f}}) {
+    SCOPED_TRACE(testing::Message() << c.Width << " wide, alpha " << c.Alpha);
+    kexgl()->SetViewport(0, 0, c.Width, c.Width * 3 / 4);
+    Scene().FollowPictureSize();
+    TPreparedPicture prepared;
+    auto draw = [&](bool usePrepared) {
+      System2D().Begin2D();
+      Surface().Clear(0.1f, 0.3f, 0.5f);
+      System2D().DrawQuad(kBlendOpaque, {0.9f, 0.2f, 0.4f}, 0, 0, 320, 480, 0.3f);
+      System2D().DrawQuad(kBlendOpaque, {0.2f, 0.8f, 0.1f}, 320, 120, 640, 360, 0.6f);
+      if (usePrepared) {
+        Scene().DrawPreparedPicture(prepared, picture, 100, 20, 540, 460, c.Alpha);
+      } else {
+        System2D().DrawTexturedQuad(picture, kBlendAverage, 100, 20, 540, 460, vec3{1.0f, 1.0f, 1.0f}, c.Alpha);
+      }
+      System2D().End2D();
+      return Surface().Frame();
+    };
+    const karom_test::Picture plain = draw(false);
+    const karom_test::Picture fromLayer = draw(true);
+    ASSERT_NE(prepared.Layer, nullptr);
+    EXPECT_FALSE(prepared.OpaqueSpans.empty());
+    EXPECT_FALSE(prepared.BlendedSpans.empty());
+    int64_t drawn = 0;
+    for (const auto& spans : {prepared.OpaqueSpans, prepared.BlendedSpans}) {
+      for (const TPreparedPicture::TSpan& span : spans) drawn += int64_t{span.Right - span.Left} * (span.Top - span.Bottom);
+    }
+    EXPECT_LT(drawn, int64_t{prepared.Layer->ContentWidth} * prepared.Layer->ContentHeight * 4 / 5)
+        << "the see-through middle is left out";
+    int largest = 0;
+    for (int32_t y = 0; y < plain.Height; ++y) {
+      for (int32_t x = 0; x < plain.Width; ++x) {
+        const Rgba a = plain.At(x, y), b = fromLayer.At(x, y);
+        largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+      }
+    }
+    EXPECT_LE(largest, 2) << "levels apart at most (the layer keeps colours times alpha, rounded)";
+    delete prepared.Layer;
+  }
+  kexgl()->SetViewport(0, 0, 640, 480);
+  Scene().FollowPictureSize();
+}
+
 // On a picture larger than 640 x 480 a glowing text's halo is prepared once in a layer and added from it
 // in two quads: the frame, colours and alpha, comes out as drawing the 21 faint copies one by one leaves it (within their roundings),
 // the first time (layer made) and the second (layer reused). 1280 x 960 picture, lower-left quarter shown.
