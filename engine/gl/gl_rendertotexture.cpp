@@ -30,6 +30,7 @@ void BindOnUnitZero(GLuint name) {
 GLRenderToTexture::GLRenderToTexture(KEXObject* parent) : KEXObject(parent, "KEX GL Render To Texture") {}
 
 GLRenderToTexture::~GLRenderToTexture() {
+  if (depthStencil_ != 0 && deleteRenderbuffers_ != nullptr) deleteRenderbuffers_(1, &depthStencil_);
   if (framebuffer_ != 0 && deleteFramebuffers_ != nullptr) deleteFramebuffers_(1, &framebuffer_);
 }
 
@@ -55,6 +56,28 @@ void GLRenderToTexture::Probe() {
 bool GLRenderToTexture::CanDrawIntoTextures() {
   Probe();
   return framebuffer_ != 0;
+}
+
+void GLRenderToTexture::ProbeStencil() {
+  if (stencilProbed_) return;
+  stencilProbed_ = true;
+  if (!CanDrawIntoTextures() || !ExtensionSupported("GL_EXT_packed_depth_stencil")) return;
+  Fetch(genRenderbuffers_, "glGenRenderbuffersEXT");
+  Fetch(deleteRenderbuffers_, "glDeleteRenderbuffersEXT");
+  Fetch(bindRenderbuffer_, "glBindRenderbufferEXT");
+  Fetch(renderbufferStorage_, "glRenderbufferStorageEXT");
+  Fetch(framebufferRenderbuffer_, "glFramebufferRenderbufferEXT");
+  if (genRenderbuffers_ == nullptr || deleteRenderbuffers_ == nullptr || bindRenderbuffer_ == nullptr ||
+      renderbufferStorage_ == nullptr || framebufferRenderbuffer_ == nullptr) {
+    framebufferRenderbuffer_ = nullptr;
+    return;
+  }
+  genRenderbuffers_(1, &depthStencil_);
+}
+
+bool GLRenderToTexture::CanDrawWithStencil() {
+  ProbeStencil();
+  return depthStencil_ != 0;
 }
 
 void GLRenderToTexture::CreateTarget(KRTexture*& texture) {
@@ -97,21 +120,54 @@ void GLRenderToTexture::CopyFrameScaled(KRTexture* texture) {
   bindFramebuffer_(GL_DRAW_FRAMEBUFFER_EXT, 0);
 }
 
-void GLRenderToTexture::BeginDrawing(KRTexture* texture) {
+void GLRenderToTexture::BeginDrawing(KRTexture* texture, bool withStencil) {
   if (texture == nullptr || !CanDrawIntoTextures()) return;
-  bindFramebuffer_(GL_FRAMEBUFFER_EXT, framebuffer_);
-  framebufferTexture_(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture->Name, 0);
-  glViewport(0, 0, texture->ContentWidth, texture->ContentHeight);
-  // Transparent black, whatever the frame's clear colour is.
+  const TDrawing drawing{texture, withStencil && CanDrawWithStencil()};
+  if (depth_ < static_cast<int32_t>(drawing_.size())) drawing_[depth_] = drawing;
+  ++depth_;
+  Attach(drawing);
+  // Transparent black, whatever the frame's clear colour is. A scissored clear would cost a pass over the
+  // pixels where a whole one costs next to nothing.
   GLfloat clearColour[4] = {0, 0, 0, 0};
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
   glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | (drawing.Stencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
   glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
 }
 
+bool GLRenderToTexture::Complete() {
+  return CanDrawIntoTextures() && checkFramebuffer_(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+}
+
+void GLRenderToTexture::Attach(const TDrawing& drawing) {
+  KRTexture& texture = *drawing.Texture;
+  bindFramebuffer_(GL_FRAMEBUFFER_EXT, framebuffer_);
+  framebufferTexture_(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture.Name, 0);
+  GLuint depthStencil = 0;
+  if (drawing.Stencil) {
+    depthStencil = depthStencil_;
+    if (depthStencilWidth_ != texture.ContentWidth || depthStencilHeight_ != texture.ContentHeight) {
+      bindRenderbuffer_(GL_RENDERBUFFER_EXT, depthStencil_);
+      renderbufferStorage_(GL_RENDERBUFFER_EXT, GL_DEPTH24_STENCIL8_EXT, texture.ContentWidth, texture.ContentHeight);
+      bindRenderbuffer_(GL_RENDERBUFFER_EXT, 0);
+      depthStencilWidth_ = texture.ContentWidth;
+      depthStencilHeight_ = texture.ContentHeight;
+    }
+  }
+  if (framebufferRenderbuffer_ != nullptr) {
+    framebufferRenderbuffer_(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depthStencil);
+    framebufferRenderbuffer_(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depthStencil);
+  }
+  glViewport(0, 0, texture.ContentWidth, texture.ContentHeight);
+}
+
 void GLRenderToTexture::EndDrawing() {
-  if (!CanDrawIntoTextures()) return;
+  if (!CanDrawIntoTextures() || depth_ == 0) return;
+  --depth_;
+  if (depth_ > 0 && depth_ <= static_cast<int32_t>(drawing_.size())) {
+    Attach(drawing_[depth_ - 1]);
+    return;
+  }
   bindFramebuffer_(GL_FRAMEBUFFER_EXT, 0);
   const TDisplaySettings& picture = KEXGL::Current()->Display;
   glViewport(picture.Left, picture.Top, picture.Width, picture.Height);

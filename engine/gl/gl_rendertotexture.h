@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <array>
 #include <cstdint>
 
 #include "engine/core/kex_object.h"
@@ -30,17 +31,40 @@ class GLRenderToTexture : public KEXObject {
   void CopyFrameScaled(KRTexture* texture);
   // Whether drawing can go into targets (framebuffer objects).
   bool CanDrawIntoTextures();
-  // Clears the target to transparent black; draws go into its content until EndDrawing. The viewport
-  // covers the content, so the 2D system's virtual screen maps onto it as onto the picture.
-  void BeginDrawing(KRTexture* texture);
+  // Whether a target can get a depth and stencil buffer of its own while it is drawn into.
+  bool CanDrawWithStencil();
+  // Clears the target to transparent black and draws go into its content until EndDrawing, which returns to
+  // the target drawn into before, or to the frame. The viewport covers the content, so the 2D system's
+  // virtual screen maps onto it as onto the picture. A depth and stencil buffer asked for is cleared too.
+  void BeginDrawing(KRTexture* texture, bool withStencil = false);
   void EndDrawing();
+  // Whether the driver can draw into the target begun last (a depth and stencil buffer of another size
+  // than the texture may not do).
+  bool Complete();
   // The content's share of the texture, for texture coordinates.
   static float ContentScaleX(const KRTexture& texture);
   static float ContentScaleY(const KRTexture& texture);
 
  private:
+  struct TDrawing {
+    KRTexture* Texture = nullptr;
+    bool Stencil = false;
+  };
   void Probe();
+  void ProbeStencil();
+  // Attaches the target (and the depth and stencil buffer, sized to its content, when asked for).
+  void Attach(const TDrawing& drawing);
   bool probed_ = false;
+  bool stencilProbed_ = false;
+  std::array<TDrawing, 8> drawing_{};
+  int32_t depth_ = 0;
+  GLuint depthStencil_ = 0;
+  int32_t depthStencilWidth_ = 0, depthStencilHeight_ = 0;
+  PFNGLGENRENDERBUFFERSEXTPROC genRenderbuffers_ = nullptr;
+  PFNGLDELETERENDERBUFFERSEXTPROC deleteRenderbuffers_ = nullptr;
+  PFNGLBINDRENDERBUFFEREXTPROC bindRenderbuffer_ = nullptr;
+  PFNGLRENDERBUFFERSTORAGEEXTPROC renderbufferStorage_ = nullptr;
+  PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC framebufferRenderbuffer_ = nullptr;
   bool nonPowerOfTwo_ = false;
   GLuint framebuffer_ = 0;
   PFNGLGENFRAMEBUFFERSEXTPROC genFramebuffers_ = nullptr;

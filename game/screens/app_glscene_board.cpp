@@ -169,12 +169,20 @@ void KAGLSBoard::BuildBackground() {
 void KAGLSBoard::SetBackgroundSpin(float value) { BackgroundSpinStep = kex()->Timer->FrameTime * value * 0.08f; }
 
 void KAGLSBoard::Render() {
-  DrawBackground();
+  // The background layer is drawn before anything goes into the frame copy: each change of what is drawn
+  // into makes the driver finish the drawing so far, which would write out the copy's clear as a pass.
+  const bool layered = DrawBackgroundLayer();
+  drawingIntoCopy_ = Scene->PostProcess->BeginBoard();
+  DrawBackgroundOnFrame(layered);
   DrawEntities();
   DrawParticles();
   DrawFrame();
   Scene->PostProcess->RunPasses();
 }
+
+int32_t KAGLSBoard::ViewLeft() const { return drawingIntoCopy_ ? 0 : kexgl()->Display.Left; }
+
+int32_t KAGLSBoard::ViewBottom() const { return drawingIntoCopy_ ? 0 : kexgl()->Display.Top; }
 
 void KAGLSBoard::MoveSprite(KAGLSBMonkey& sprite, float frameTime) const {
   sprite.X += sprite.VelocityX * (frameTime * 4.0f);
@@ -189,29 +197,36 @@ void KAGLSBoard::MoveSprite(KAGLSBMonkey& sprite, float frameTime) const {
 // The sprites are added to the frame, which is then darkened. On a picture larger than 640 x 480 they add
 // up in the background layer instead, at most 640 x 480 pixels, and one pass adds them to the frame and
 // darkens it.
-void KAGLSBoard::DrawBackground() {
+void KAGLSBoard::DrawBackground() { DrawBackgroundOnFrame(DrawBackgroundLayer()); }
+
+bool KAGLSBoard::DrawBackgroundLayer() {
+  if (BackgroundLayer == nullptr) return false;
   KEXGL* glMain = kexgl();
-  const float flowerTime = app()->Game->FlowerTime;
-  const float darkness = flowerTime > 0.0f ? 0.25f : 0.13f;
-  const TDisplaySettings& picture = glMain->Display;
-  if (BackgroundLayer == nullptr) {
-    LimitToShownBackground(picture.Left, picture.Top, picture.Width, picture.Height, 1);
-    DrawBackgroundSprites(flowerTime);
-    glMain->System2D->DrawQuad(kBlendModulate, kWhite, 0, 0, 640, 480, darkness);
-    glMain->SetScissor(false);
-    return;
-  }
   GLRenderToTexture& targets = *Scene->RenderToTexture;
   targets.BeginDrawing(BackgroundLayer);
   // The layer keeps no alpha, so that the frame's alpha is darkened as it always was.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   // Two texels more than shown, for the filtering when the layer is added.
   LimitToShownBackground(0, 0, BackgroundLayer->ContentWidth, BackgroundLayer->ContentHeight, 2);
-  DrawBackgroundSprites(flowerTime);
+  DrawBackgroundSprites(app()->Game->FlowerTime);
   glMain->SetScissor(false);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   targets.EndDrawing();
-  LimitToShownBackground(picture.Left, picture.Top, picture.Width, picture.Height, 1);
+  return true;
+}
+
+void KAGLSBoard::DrawBackgroundOnFrame(bool layered) {
+  KEXGL* glMain = kexgl();
+  const float flowerTime = app()->Game->FlowerTime;
+  const float darkness = flowerTime > 0.0f ? 0.25f : 0.13f;
+  const TDisplaySettings& picture = glMain->Display;
+  LimitToShownBackground(ViewLeft(), ViewBottom(), picture.Width, picture.Height, 1);
+  if (!layered) {
+    DrawBackgroundSprites(flowerTime);
+    glMain->System2D->DrawQuad(kBlendModulate, kWhite, 0, 0, 640, 480, darkness);
+    glMain->SetScissor(false);
+    return;
+  }
   GLMaterialEngine* materials = glMain->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();

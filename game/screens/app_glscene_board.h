@@ -38,6 +38,10 @@ class KAGLSBoard : public KEXObject {
   void Render();
   void BuildBackground();
   void DrawBackground();
+  // The background sprites into the background layer, where there is one (else false).
+  bool DrawBackgroundLayer();
+  // The background onto the frame: the layer added and darkened, or the sprites themselves.
+  void DrawBackgroundOnFrame(bool layered);
   void DrawBackgroundSprites(float flowerTime);
   void LimitToShownBackground(int32_t viewLeft, int32_t viewBottom, int32_t viewWidth, int32_t viewHeight,
                               int32_t margin) const;
@@ -80,6 +84,10 @@ class KAGLSBoard : public KEXObject {
   TPreparedPicture PreparedBoard;
 
  private:
+  // Where the picture lies in what is drawn into: the frame, or the frame copy drawn into from its corner.
+  int32_t ViewLeft() const;
+  int32_t ViewBottom() const;
+  bool drawingIntoCopy_ = false;
   struct TTextureSlot {
     const char* Name;
     KRTexture* KAGLSBoard::*Field;

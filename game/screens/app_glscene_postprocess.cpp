@@ -3,8 +3,10 @@
 #include "app/app_main.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
+#include "engine/gl/gl_rendertotexture.h"
 #include "engine/gl/gl_textureengine.h"
 #include "engine/gl/resource_shader.h"
+#include "engine/gl/resource_texture.h"
 #include "game/app_game_main.h"
 #include "game/screens/app_glscene_board.h"
 #include "game/screens/app_glscene_main.h"
@@ -17,7 +19,30 @@ void KAGLSPostProcess::LoadResources() {
   Flowers = new KRShader("shaders\\flowers", this);
 }
 
+bool KAGLSPostProcess::AnyPass() const {
+  const KAGame& game = *app()->Game;
+  return game.MosaicTime > 0.0f || game.SlowMotionTime > 0.0f || game.FlowerTime > 0.0f;
+}
+
+bool KAGLSPostProcess::BeginBoard() {
+  GLRenderToTexture& targets = *Scene->RenderToTexture;
+  const KRTexture* copy = Scene->SceneTexture;
+  const TDisplaySettings& picture = kexgl()->Display;
+  // The board's ball trail needs a stencil buffer.
+  boardInCopy_ = AnyPass() && !copyCannotBeDrawnInto_ && copy != nullptr && copy->ContentWidth == picture.Width &&
+                 copy->ContentHeight == picture.Height && targets.CanDrawWithStencil();
+  if (!boardInCopy_) return false;
+  targets.BeginDrawing(Scene->SceneTexture, true);
+  if (!targets.Complete()) {
+    targets.EndDrawing();
+    copyCannotBeDrawnInto_ = true;
+    boardInCopy_ = false;
+  }
+  return boardInCopy_;
+}
+
 void KAGLSPostProcess::RunPasses() {
+  if (boardInCopy_) Scene->RenderToTexture->EndDrawing();
   const KAGame& game = *app()->Game;
   if (game.MosaicTime > 0.0f) MosaicPass(game.MosaicTime);
   if (game.SlowMotionTime > 0.0f) SlowMotionPass(game.SlowMotionTime);
@@ -25,7 +50,8 @@ void KAGLSPostProcess::RunPasses() {
 }
 
 void KAGLSPostProcess::BeginPass(KRShader* program) {
-  Scene->CaptureFrame();
+  if (!boardInCopy_) Scene->CaptureFrame();
+  boardInCopy_ = false;
   GLMaterialEngine* materials = kexgl()->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();

@@ -10,6 +10,9 @@ class KAGLSPostProcess : public KEXObject {
   explicit KAGLSPostProcess(KAGLScene* scene);
 
   void LoadResources();
+  // Where a pass follows and the driver can, the board is drawn straight into the frame copy the first
+  // pass reads, rather than into the frame and then copied. Returns whether it is.
+  bool BeginBoard();
   // The mosaic, slow-motion and flower passes, in that order, each while its effect lasts.
   void RunPasses();
   void MosaicPass(float time);
@@ -22,6 +25,10 @@ class KAGLSPostProcess : public KEXObject {
   KRShader* Flowers = nullptr;
 
  private:
-  // Copies the frame and sets up the material with the pass's program.
+  bool AnyPass() const;
+  // Copies the frame (unless the board was drawn into the copy) and sets up the material with the pass's
+  // program.
   void BeginPass(KRShader* program);
+  bool boardInCopy_ = false;
+  bool copyCannotBeDrawnInto_ = false;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "engine/math/math_random.h"
 #include "game/app_game_highscore.h"
 #include "game/app_entity_main.h"
+#include "game/app_entity_trail.h"
 #include "game/screens/app_glscene_blur.h"
 #include "game/screens/app_glscene_board.h"
 #include "game/screens/app_glscene_flash.h"
@@ -23,6 +25,7 @@
 #include "engine/input/input_main.h"
 #include "tests/game/screens/screen_fixture.h"
 #include "tests/support/virtual_pad.h"
+#include "tests/support/busiest_frame.h"
 
 using karom_test::GlyphCentre;
 using karom_test::GlyphColour;
@@ -456,6 +459,50 @@ TEST_F(PassOrderTest, PassesRunInTheirOrderEachOverThePreviousResult) {
   Scene().PostProcess->RunPasses();
   System2D().End2D();
   EXPECT_NEAR(Surface().At(320, 240).r, 128, 3) << "only the slow-motion pass runs";
+}
+
+// Under an effect pass the board is drawn straight into the frame copy the pass reads: the frame comes
+// out as the board drawn into the frame, copied and passed over — crystals, sparks, the background and a
+// ball trail that crosses itself (lit once where it overlaps, through the copy's own stencil) — at
+// 640 x 480 and on a larger picture placed as between black bars (its lower-left part shown). The mosaic
+// at its start shows the frame unchanged, so every pixel counts.
+TEST_F(SceneTest, BoardDrawnIntoTheFrameCopyGivesTheSamePictureAsACopiedFrame) {
+  karom_test::SetUpBusiestFrame(Game());
+  auto* trail = static_cast<KAETrail*>(Game().CreateEntity(kEntityTrail));
+  for (int i = 0; i <= 80; ++i) {
+    const float angle = 0.1f * static_cast<float>(i);  // more than a full turn
+    trail->AddPoint({60.0f * std::cos(angle) + 0.5f * static_cast<float>(i), 60.0f * std::sin(angle)});
+  }
+  KAGLSBoard& board = *Scene().Board;
+  board.SetBackgroundSpin(0);
+  for (const int32_t width : {640, 1280}) {
+    SCOPED_TRACE(width);
+    const int32_t bar = width == 640 ? 0 : 40;
+    kexgl()->SetViewport(bar, bar, width, width * 3 / 4);
+    Scene().FollowPictureSize();
+    const std::vector<KAGLSBMonkey> sprites = board.BackgroundSprites;
+    auto draw = [&](bool intoCopy) {
+      board.BackgroundSprites = sprites;
+      KMRandom::SetSeed(5);  // the same flicker both times
+      System2D().Begin2D();
+      Surface().Clear();
+      Game().MosaicTime = intoCopy ? 1000.0f : 0.0f;
+      board.Render();
+      if (!intoCopy) Scene().PostProcess->MosaicPass(1000.0f);
+      System2D().End2D();
+      return Surface().Frame();
+    };
+    draw(false);  // prepares the board picture, which limits the background from then on
+    const karom_test::Picture copied = draw(false);
+    const karom_test::Picture intoCopy = draw(true);
+    const karom_test::PictureDifference difference = karom_test::Compare(copied, intoCopy);
+    // A frame copy's rows run the other way up from the window's, so a pixel whose centre lies exactly on
+    // a sprite's edge may fall to the other side: a few such pixels gain or lose one faint sprite.
+    EXPECT_LE(difference.Largest, 16);
+    EXPECT_LE(difference.ClearlyDifferingShare, 0.0001) << "of the pixels more than two levels apart";
+  }
+  kexgl()->SetViewport(0, 0, 640, 480);
+  Scene().FollowPictureSize();
 }
 
 TEST_F(SceneTest, MosaicProgramMakesBlocks) {
