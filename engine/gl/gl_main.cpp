@@ -342,7 +342,7 @@ void KEXGL::SetDefaultState() {
 
 // ---- state switches --------------------------------------------------------------------------
 
-void KEXGL::SetDepthTest(bool on) { SetCapability(GL_DEPTH_TEST, on); }
+void KEXGL::SetDepthTest(bool on) { SetCapability(GL_DEPTH_TEST, on && Permissions.AllowDepthTest); }
 void KEXGL::SetBlending(bool on) { SetCapability(GL_BLEND, on && Permissions.AllowBlending); }
 void KEXGL::SetFog(bool on) { SetCapability(GL_FOG, on && Permissions.AllowFog); }
 void KEXGL::SetCulling(bool on) { SetCapability(GL_CULL_FACE, on && Permissions.AllowCulling); }

@@ -66,6 +66,7 @@ class KEXGL : public KEXObject {
     bool AllowSmoothing = true;
     bool AllowAlphaTest = true;
     bool AllowCulling = true;
+    bool AllowDepthTest = true;
   };
 
   explicit KEXGL(KEXObject* parent);

@@ -137,6 +137,12 @@ void KAGLScene::Render() {
   FollowPictureSize();
   GL_2DSystem& system2D = System2D();
   system2D.Begin2D();
+  // Everything the scene draws lies flat at one depth, where the depth test lets every pixel through: off
+  // while the scene draws, whatever the materials ask for, it saves testing the depth of each pixel, and
+  // the frame copy the board may be drawn into needs no cleared depth.
+  KEXGL* gl = kexgl();
+  gl->Permissions.AllowDepthTest = false;
+  gl->SetDepthTest(false);
   if (const KAGame* game = Game()) {
     switch (game->State) {
       case kStatePlay:
@@ -181,6 +187,8 @@ void KAGLScene::Render() {
   Flash->Render();
   if (!Blur->Render(TintColour())) DrawTint();
   Glow->Render();
+  gl->Permissions.AllowDepthTest = true;
+  gl->SetDepthTest(true);
   system2D.End2D();
 }
 
