@@ -131,12 +131,7 @@ void GLRenderToTexture::BeginDrawing(KRTexture* texture, bool withStencil) {
   GLfloat clearColour[4] = {0, 0, 0, 0};
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
   glClearColor(0, 0, 0, 0);
-  // The depth is cleared only where writing it is on, which the last material may have switched off.
-  GLboolean depthWrites = GL_TRUE;
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | (drawing.Stencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
-  glDepthMask(depthWrites);
+  glClear(GL_COLOR_BUFFER_BIT);
   glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
 }
 

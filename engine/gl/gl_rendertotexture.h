@@ -35,7 +35,8 @@ class GLRenderToTexture : public KEXObject {
   bool CanDrawWithStencil();
   // Clears the target to transparent black and draws go into its content until EndDrawing, which returns to
   // the target drawn into before, or to the frame. The viewport covers the content, so the 2D system's
-  // virtual screen maps onto it as onto the picture. A depth and stencil buffer asked for is cleared too.
+  // virtual screen maps onto it as onto the picture. A depth and stencil buffer asked for
+  // comes as it was left: whoever tests against it clears it.
   void BeginDrawing(KRTexture* texture, bool withStencil = false);
   void EndDrawing();
   // Whether the driver can draw into the target begun last (a depth and stencil buffer of another size

@@ -28,9 +28,11 @@ bool KAGLSPostProcess::BeginBoard() {
   GLRenderToTexture& targets = *Scene->RenderToTexture;
   const KRTexture* copy = Scene->SceneTexture;
   const TDisplaySettings& picture = kexgl()->Display;
-  // The board's ball trail needs a stencil buffer.
-  boardInCopy_ = AnyPass() && !copyCannotBeDrawnInto_ && copy != nullptr && copy->ContentWidth == picture.Width &&
-                 copy->ContentHeight == picture.Height && targets.CanDrawWithStencil();
+  // The board's ball trail needs a stencil buffer (which it clears); the copy's depth is never cleared, so
+  // the board goes there only while the depth test is off, as the scene draws.
+  boardInCopy_ = AnyPass() && !copyCannotBeDrawnInto_ && !kexgl()->Permissions.AllowDepthTest && copy != nullptr &&
+                 copy->ContentWidth == picture.Width && copy->ContentHeight == picture.Height &&
+                 targets.CanDrawWithStencil();
   if (!boardInCopy_) return false;
   targets.BeginDrawing(Scene->SceneTexture, true);
   if (!targets.Complete()) {

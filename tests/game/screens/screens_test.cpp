@@ -475,6 +475,7 @@ TEST_F(SceneTest, BoardDrawnIntoTheFrameCopyGivesTheSamePictureAsACopiedFrame) {
   }
   KAGLSBoard& board = *Scene().Board;
   board.SetBackgroundSpin(0);
+  kexgl()->Permissions.AllowDepthTest = false;  // as while the scene draws
   for (const int32_t width : {640, 1280}) {
     SCOPED_TRACE(width);
     const int32_t bar = width == 640 ? 0 : 40;
@@ -501,6 +502,7 @@ TEST_F(SceneTest, BoardDrawnIntoTheFrameCopyGivesTheSamePictureAsACopiedFrame) {
     EXPECT_LE(difference.Largest, 16);
     EXPECT_LE(difference.ClearlyDifferingShare, 0.0001) << "of the pixels more than two levels apart";
   }
+  kexgl()->Permissions.AllowDepthTest = true;
   kexgl()->SetViewport(0, 0, 640, 480);
   Scene().FollowPictureSize();
 }
