@@ -1,5 +1,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <array>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,6 +65,61 @@ TEST_F(GLTest, CopiedFrameReadsBackUpright) {
   EXPECT_EQ(ReadPixel(20, 20)[1], 0);
   EXPECT_EQ(ReadPixel(600, 460)[1], 255);
   EXPECT_EQ(ReadPixel(600, 460)[0], 0);
+}
+
+// Drawing into a target begun inside another returns to the outer one when it ends, and the outer one to
+// the frame with the picture's viewport; a target drawn with its own stencil buffer keeps the stencil's
+// effect (two overlapping additive quads lit once where they overlap).
+TEST_F(GLTest, DrawingIntoTargetsNestsAndReturnsToTheTargetBefore) {
+  GLRenderToTexture renderer(nullptr);
+  if (!renderer.CanDrawIntoTextures() || !renderer.CanDrawWithStencil()) GTEST_SKIP() << "no framebuffer objects";
+  KRTexture* outer = nullptr;
+  KRTexture* inner = nullptr;
+  renderer.CreateTarget(outer, 640, 480, false, true);
+  renderer.CreateTarget(inner, 64, 64, false, true);
+  GLStencilBuffer stencil(nullptr);
+  stencil.StartUp();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  renderer.BeginDrawing(outer, true);
+  EXPECT_TRUE(renderer.Complete());
+  glColor3f(0.25f, 0, 0);
+  stencil.Enable();
+  stencil.Clear();
+  stencil.SetMode(1);
+  DrawQuad(0, 0, 200, 100);
+  renderer.BeginDrawing(inner);
+  glColor3f(0, 1, 0);
+  DrawQuad(0, 0, 640, 480);  // the viewport covers the inner target: all of it
+  renderer.EndDrawing();
+  glColor3f(0.25f, 0, 0);
+  DrawQuad(100, 0, 300, 100);  // overlaps the first in x 100..200: into the outer target, lit once
+  stencil.Disable();
+  renderer.EndDrawing();
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 640);
+  EXPECT_EQ(viewport[3], 480);
+  glColor3f(0, 0, 1);
+  DrawQuad(0, 0, 10, 10);  // into the frame again
+
+  auto texel = [](const KRTexture& texture, int32_t x, int32_t y) {
+    std::vector<uint8_t> texels(static_cast<size_t>(texture.Width) * texture.Height * 4);
+    glBindTexture(GL_TEXTURE_2D, texture.Name);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const size_t at = (static_cast<size_t>(y) * texture.Width + x) * 4;
+    return std::array<int, 3>{texels[at], texels[at + 1], texels[at + 2]};
+  };
+  EXPECT_NEAR(texel(*outer, 150, 50)[0], 64, 1) << "the overlap is lit once";
+  EXPECT_NEAR(texel(*outer, 250, 50)[0], 64, 1) << "the second quad went into the outer target";
+  EXPECT_EQ(texel(*outer, 150, 50)[1], 0) << "the inner target's green stayed there";
+  EXPECT_EQ(texel(*inner, 60, 60)[1], 255);
+  EXPECT_EQ(ReadPixel(5, 5)[2], 255) << "the frame is drawn into after the outer target ends";
+  EXPECT_EQ(ReadPixel(150, 50)[0], 0) << "nothing of the targets reached the frame";
+  delete outer;
+  delete inner;
 }
 
 TEST_F(GLTest, StencilModeOneDrawsEveryPixelOnce) {

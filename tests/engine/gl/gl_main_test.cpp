@@ -175,6 +175,7 @@ TEST_F(GLTest, SwitchesTurnCapabilitiesOnOnlyWithPermission) {
       {"alpha test", &KEXGL::SetAlphaTest, GL_ALPHA_TEST, &KEXGL::TPermissions::AllowAlphaTest},
       {"point smoothing", &KEXGL::SetSmoothing, GL_POINT_SMOOTH, &KEXGL::TPermissions::AllowSmoothing},
       {"line smoothing", &KEXGL::SetSmoothing, GL_LINE_SMOOTH, &KEXGL::TPermissions::AllowSmoothing},
+      {"depth test", &KEXGL::SetDepthTest, GL_DEPTH_TEST, &KEXGL::TPermissions::AllowDepthTest},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
