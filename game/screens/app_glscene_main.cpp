@@ -490,22 +490,18 @@ void KAGLScene::DrawSpans(const TPreparedPicture& prepared, const std::vector<TP
   const float unitsPerColumn = (right - left) / static_cast<float>(layer.ContentWidth);
   const float unitsPerRow = (bottom - top) / static_cast<float>(layer.ContentHeight);
   const float u = 1.0f / static_cast<float>(layer.Width), v = 1.0f / static_cast<float>(layer.Height);
-  glBegin(GL_QUADS);
+  GL_2DSystem& system2D = *kexgl()->System2D;
+  system2D.BeginQuads(false);
   for (const TPreparedPicture::TSpan& span : spans) {
     const auto x0 = static_cast<float>(span.Left), x1 = static_cast<float>(span.Right);
     const auto y0 = static_cast<float>(span.Bottom), y1 = static_cast<float>(span.Top);
     const float quadLeft = left + x0 * unitsPerColumn, quadRight = left + x1 * unitsPerColumn;
     const float quadBottom = bottom - y0 * unitsPerRow, quadTop = bottom - y1 * unitsPerRow;
-    glTexCoord2f(x0 * u, y0 * v);
-    glVertex2f(quadLeft, quadBottom);
-    glTexCoord2f(x1 * u, y0 * v);
-    glVertex2f(quadRight, quadBottom);
-    glTexCoord2f(x1 * u, y1 * v);
-    glVertex2f(quadRight, quadTop);
-    glTexCoord2f(x0 * u, y1 * v);
-    glVertex2f(quadLeft, quadTop);
+    system2D.AddQuad({vec2{quadLeft, quadBottom}, vec2{quadRight, quadBottom}, vec2{quadRight, quadTop},
+                      vec2{quadLeft, quadTop}},
+                     {vec2{x0 * u, y0 * v}, vec2{x1 * u, y0 * v}, vec2{x1 * u, y1 * v}, vec2{x0 * u, y1 * v}});
   }
-  glEnd();
+  system2D.EndQuads();
 }
 
 // A layer drawn into with the place's bottom on its first row, shown on that place.

@@ -795,7 +795,9 @@ TEST_F(PreparedPictureTest, IsDrawnAsThePictureItselfWhereItHoldsSomething) {
     EXPECT_FALSE(prepared.BlendedSpans.empty());
     int64_t drawn = 0;
     for (const auto& spans : {prepared.OpaqueSpans, prepared.BlendedSpans}) {
-      for (const TPreparedPicture::TSpan& span : spans) drawn += int64_t{span.Right - span.Left} * (span.Top - span.Bottom);
+      for (const TPreparedPicture::TSpan& span : spans) {
+        drawn += int64_t{span.Right - span.Left} * (span.Top - span.Bottom);
+      }
     }
     EXPECT_LT(drawn, int64_t{prepared.Layer->ContentWidth} * prepared.Layer->ContentHeight * 4 / 5)
         << "the see-through middle is left out";
@@ -803,7 +805,8 @@ TEST_F(PreparedPictureTest, IsDrawnAsThePictureItselfWhereItHoldsSomething) {
     for (int32_t y = 0; y < plain.Height; ++y) {
       for (int32_t x = 0; x < plain.Width; ++x) {
         const Rgba a = plain.At(x, y), b = fromLayer.At(x, y);
-        largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+        largest =
+            std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
       }
     }
     EXPECT_LE(largest, 2) << "levels apart at most (the layer keeps colours times alpha, rounded)";
