@@ -197,8 +197,6 @@ void KAGLSBoard::MoveSprite(KAGLSBMonkey& sprite, float frameTime) const {
 // The sprites are added to the frame, which is then darkened. On a picture larger than 640 x 480 they add
 // up in the background layer instead, at most 640 x 480 pixels, and one pass adds them to the frame and
 // darkens it.
-void KAGLSBoard::DrawBackground() { DrawBackgroundOnFrame(DrawBackgroundLayer()); }
-
 bool KAGLSBoard::DrawBackgroundLayer() {
   if (BackgroundLayer == nullptr) return false;
   KEXGL* glMain = kexgl();

@@ -37,7 +37,6 @@ class KAGLSBoard : public KEXObject {
   void SetBackgroundSpin(float value);
   void Render();
   void BuildBackground();
-  void DrawBackground();
   // The background sprites into the background layer, where there is one (else false).
   bool DrawBackgroundLayer();
   // The background onto the frame: the layer added and darkened, or the sprites themselves.

@@ -618,7 +618,7 @@ TEST_F(SceneTest, BackgroundIsDimmedAndShowsFlowersUnderFlowerPower) {
     Game().FlowerTime = c.FlowerTime;
     System2D().Begin2D();
     Surface().Clear(0.5f, 0.5f, 0.5f);
-    board.DrawBackground();
+    board.DrawBackgroundOnFrame(board.DrawBackgroundLayer());
     System2D().End2D();
     const float grey = 127.5f;
     const Rgba outside = Surface().At(100, 100);
@@ -652,7 +652,7 @@ TEST_F(SceneTest, LargerPictureDrawsTheBackgroundThroughAReducedLayer) {
   Game().FlowerTime = 0.0f;
   System2D().Begin2D();
   Surface().Clear(0.5f, 0.5f, 0.5f);
-  board.DrawBackground();
+  board.DrawBackgroundOnFrame(board.DrawBackgroundLayer());
   System2D().End2D();
   const float grey = 127.5f;
   const Rgba inside = Surface().At(320, 239);  // virtual (160, 360)
@@ -710,7 +710,7 @@ TEST_F(ShownBackgroundTest, BackgroundDrawnOnlyWhereItShowsGivesTheSamePicture) 
       board.BackgroundSprites = sprites;
       System2D().Begin2D();
       Surface().Clear();
-      board.DrawBackground();
+      board.DrawBackgroundOnFrame(board.DrawBackgroundLayer());
       board.DrawFrame();
       System2D().End2D();
       return Surface().Frame();
