@@ -18,6 +18,7 @@
 #include "engine/gl/gl_textureengine.h"
 #include "platform/platform_gl.h"
 #include "tests/support/engine_fixture.h"
+#include "tools/picture_diff/picture_difference.h"
 
 namespace karom_test {
 
@@ -106,28 +107,10 @@ inline bool ReadPNG(const std::string& path, Picture& picture) {
   return true;
 }
 
-// How far two pictures of one size differ: the largest difference of a colour channel (alpha aside),
-// the share of pixels with any difference and the share of those differing by more than two levels.
-struct PictureDifference {
-  int Largest = 0;
-  double DifferingShare = 0.0;
-  double ClearlyDifferingShare = 0.0;
-};
+using PictureDifference = TPictureDifference;
 
 inline PictureDifference Compare(const Picture& a, const Picture& b) {
-  PictureDifference difference;
-  size_t differing = 0, clearly = 0;
-  for (size_t i = 0; i + 3 < a.Pixels.size() && i + 3 < b.Pixels.size(); i += 4) {
-    int largest = 0;
-    for (size_t c = 0; c < 3; ++c) largest = std::max(largest, std::abs(a.Pixels[i + c] - b.Pixels[i + c]));
-    difference.Largest = std::max(difference.Largest, largest);
-    differing += largest > 0 ? 1 : 0;
-    clearly += largest > 2 ? 1 : 0;
-  }
-  const double pixels = static_cast<double>(std::max<size_t>(a.Pixels.size() / 4, 1));
-  difference.DifferingShare = static_cast<double>(differing) / pixels;
-  difference.ClearlyDifferingShare = static_cast<double>(clearly) / pixels;
-  return difference;
+  return ComparePixels(a.Pixels.data(), b.Pixels.data(), std::min(a.Pixels.size(), b.Pixels.size()) / 4);
 }
 
 // A hidden window with KEXGL started on it, 640 x 480 pixels so that one virtual unit is one pixel.

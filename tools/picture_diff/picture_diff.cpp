@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/picture_diff/picture_difference.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,9 +42,7 @@ bool Read(const fs::path& path, TPicture& picture) {
 void WriteDifference(const TPicture& a, const TPicture& b, const fs::path& path) {
   std::vector<unsigned char> grey(a.Rgba.size() / 4);
   for (size_t i = 0; i < grey.size(); ++i) {
-    int pixel = 0;
-    for (size_t c = 0; c < 3; ++c) pixel = std::max(pixel, std::abs(a.Rgba[i * 4 + c] - b.Rgba[i * 4 + c]));
-    grey[i] = static_cast<unsigned char>(std::min(255, pixel * 8));
+    grey[i] = static_cast<unsigned char>(std::min(255, PixelDifference(&a.Rgba[i * 4], &b.Rgba[i * 4]) * 8));
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -64,22 +64,13 @@ bool Report(const fs::path& before, const fs::path& after, const std::string& la
     std::printf("%-24s sizes differ: %dx%d and %dx%d\n", label.c_str(), a.Width, a.Height, b.Width, b.Height);
     return false;
   }
-  int largest = 0;
-  size_t differing = 0, beyondTwo = 0, at = 0;
-  for (size_t i = 0; i < a.Rgba.size(); i += 4) {
-    int pixel = 0;
-    for (size_t c = 0; c < 3; ++c) pixel = std::max(pixel, std::abs(a.Rgba[i + c] - b.Rgba[i + c]));
-    if (pixel > largest) at = i / 4;
-    largest = std::max(largest, pixel);
-    differing += pixel > 0 ? 1 : 0;
-    beyondTwo += pixel > 2 ? 1 : 0;
-  }
+  const TPictureDifference difference = ComparePixels(a.Rgba.data(), b.Rgba.data(), a.Rgba.size() / 4);
   if (!differencePath.empty()) WriteDifference(a, b, differencePath);
-  const double share = 100.0 * static_cast<double>(differing) / static_cast<double>(a.Rgba.size() / 4);
-  const double shareBeyondTwo = 100.0 * static_cast<double>(beyondTwo) / static_cast<double>(a.Rgba.size() / 4);
+  const auto width = static_cast<size_t>(a.Width);
   std::printf("%-24s largest channel difference %3d (at %d, %d), %7.3f %% of the pixels differ, %7.3f %% by more than 2\n",
-              label.c_str(), largest, static_cast<int>(at % static_cast<size_t>(a.Width)),
-              static_cast<int>(at / static_cast<size_t>(a.Width)), share, shareBeyondTwo);
+              label.c_str(), difference.Largest, static_cast<int>(difference.LargestAt % width),
+              static_cast<int>(difference.LargestAt / width), 100.0 * difference.DifferingShare,
+              100.0 * difference.ClearlyDifferingShare);
   return true;
 }
 
