@@ -140,6 +140,10 @@ void GLMaterialEngine::SetPrograms(KRShader* vertexProgram, KRShader* fragmentPr
   shaders.FragmentProgram = fragmentProgram;
 }
 
+void GLMaterialEngine::SetTexelTimesColour() {
+  SetPrograms(nullptr, KEXGL::Current()->ShaderEngine->TexelTimesColour());
+}
+
 void GLMaterialEngine::SetPredefinedDensity(int32_t index, float value) {
   if (InTable(index)) PredefinedDensityTable[index] = value;
 }

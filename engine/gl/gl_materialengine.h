@@ -40,6 +40,9 @@ class GLMaterialEngine : public KEXObject {
   int32_t AddPass(KRTexture* texture, uint8_t texCoordSet, int32_t style, float offsetX, float offsetY,
                   float scaleX, float scaleY, const vec3& color, float density, bool option1, bool option2);
   void SetPrograms(KRShader* vertexProgram, KRShader* fragmentProgram);
+  // Texture times colour, the same picture as without programs, through the shader engine's program for it
+  // where the driver has one (GLShaderEngine::TexelTimesColour); unbind it after drawing.
+  void SetTexelTimesColour();
   void SetPredefinedDensity(int32_t index, float value);
   void SetPredefinedColor(int32_t index, const vec3& color);
   void SetPredefinedTexture(int32_t index, KRTexture* texture);

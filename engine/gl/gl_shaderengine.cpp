@@ -19,6 +19,8 @@ void Fetch(Proc& proc, const char* name) {
 
 GLShaderEngine::GLShaderEngine(KEXObject* parent) : KEXObject(parent, "KEX GL Shader Engine") {}
 
+GLShaderEngine::~GLShaderEngine() { delete texelTimesColour_; }
+
 void GLShaderEngine::StartUp() {
   VertexSupported = ExtensionSupported("GL_ARB_vertex_program");
   FragmentSupported = ExtensionSupported("GL_ARB_fragment_program");
@@ -108,6 +110,18 @@ void GLShaderEngine::DeleteProgram(KRShader* shader) {
     glDeleteProgramsARB(1, &shader->ProgramName);
   }
   shader->ProgramName = 0;
+}
+
+KRShader* GLShaderEngine::TexelTimesColour() {
+  if (texelTimesColour_ != nullptr || !FragmentSupported) return texelTimesColour_;
+  texelTimesColour_ = new KRShader(this);
+  if (!texelTimesColour_->LoadFragmentProgram({"!!ARBfp1.0", "TEMP texel;",
+                                                "TEX texel, fragment.texcoord[0], texture[0], 2D;",
+                                                "MUL result.color, texel, fragment.color;", "END"})) {
+    delete texelTimesColour_;
+    texelTimesColour_ = nullptr;
+  }
+  return texelTimesColour_;
 }
 
 void GLShaderEngine::SetEnvParameter(int32_t index, const vec3& value) { SetEnvParameter4(index, value, 1.0f); }

@@ -14,6 +14,7 @@ class KRShader;
 class GLShaderEngine : public KEXObject {
  public:
   explicit GLShaderEngine(KEXObject* parent);
+  ~GLShaderEngine() override;
 
   void StartUp();
   void UploadVertexProgram(KRShader* shader);
@@ -26,6 +27,10 @@ class GLShaderEngine : public KEXObject {
   void DeleteProgram(KRShader* shader);
   void SetEnvParameter(int32_t index, const vec3& value);
   void SetEnvParameter4(int32_t index, const vec3& value, float w);
+  // A program of the engine's own: unit 0's texel times the fragment's colour, the picture fixed-function
+  // modulation draws. Mesa's software rasteriser runs it a quarter faster than the fixed function over a
+  // large area. Null where the driver has no fragment programs.
+  KRShader* TexelTimesColour();
 
   bool Enabled = true;
   bool VertexSupported = false;
@@ -45,4 +50,6 @@ class GLShaderEngine : public KEXObject {
   void FetchEntryPoints();
   void Upload(KRShader* shader, GLenum target);
   void Bind(KRShader* shader, GLenum target, bool supported, KRShader*& current);
+
+  KRShader* texelTimesColour_ = nullptr;
 };

@@ -252,6 +252,7 @@ void KAGLSBlur::DrawComposedGhosts(const vec3& tint) {
   GLMaterialEngine* materials = gl->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
+  materials->SetTexelTimesColour();
   materials->SetBlend(kBlendAdditive, colour, 1.0f);
   materials->AddTexture(Ghosts);
   materials->Apply();
@@ -261,4 +262,5 @@ void KAGLSBlur::DrawComposedGhosts(const vec3& tint) {
     glBlendFunc(GL_ONE, GL_ONE);
   }
   Scene->DrawTextureOverScreen(*Ghosts);
+  gl->ShaderEngine->BindFragmentProgram(nullptr);
 }

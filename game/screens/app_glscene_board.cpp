@@ -12,6 +12,7 @@
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/gl_rendertotexture.h"
+#include "engine/gl/gl_shaderengine.h"
 #include "engine/gl/gl_textureengine.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D.h"
@@ -225,18 +226,29 @@ void KAGLSBoard::DrawBackgroundOnFrame(bool layered) {
     glMain->SetScissor(false);
     return;
   }
+  // frame = (frame + layer) x darkness. The frame copy is transparent black here, so the darkened layer is
+  // written over it without blending; elsewhere a blend colour darkens, or where the driver has none the
+  // layer is added and then darkened. The material stays a blended one either way: an unblended one would
+  // bring the alpha test, which drops the layer's texels (their alpha is zero).
   GLMaterialEngine* materials = glMain->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
+  materials->SetTexelTimesColour();
   materials->SetBlend(kBlendAdditive, kWhite, 1.0f);
   materials->AddTexture(BackgroundLayer);
   materials->Apply();
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  // frame = (frame + layer) x darkness; where the driver has no blend colour, added and then darkened.
-  const bool darkened = glMain->SetTintBlend({darkness, darkness, darkness});
-  if (!darkened) glBlendFunc(GL_ONE, GL_ONE);
-  KAGLScene::DrawTextureOverScreen(*BackgroundLayer);
-  if (!darkened) glMain->System2D->DrawQuad(kBlendModulate, kWhite, 0, 0, 640, 480, darkness);
+  if (drawingIntoCopy_) {
+    glMain->SetBlending(false);
+    glColor4f(darkness, darkness, darkness, 1.0f);
+    KAGLScene::DrawTextureOverScreen(*BackgroundLayer);
+  } else {
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const bool darkened = glMain->SetTintBlend({darkness, darkness, darkness});
+    if (!darkened) glBlendFunc(GL_ONE, GL_ONE);
+    KAGLScene::DrawTextureOverScreen(*BackgroundLayer);
+    if (!darkened) glMain->System2D->DrawQuad(kBlendModulate, kWhite, 0, 0, 640, 480, darkness);
+  }
+  glMain->ShaderEngine->BindFragmentProgram(nullptr);
   glMain->SetScissor(false);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/gl_rendertotexture.h"
+#include "engine/gl/gl_shaderengine.h"
 #include "engine/gl/gl_stencilbuffer.h"
 #include "engine/gl/gl_textureengine.h"
 #include "engine/gl/gl_vsync.h"
@@ -469,6 +470,7 @@ void KAGLScene::DrawPreparedPicture(TPreparedPicture& prepared, KRTexture* pictu
   GLMaterialEngine* materials = gl->MaterialEngine;
   materials->Reset();
   materials->SetUnlit();
+  materials->SetTexelTimesColour();
   materials->SetBlend(kBlendAverage, kWhite, 1.0f);
   materials->AddTexture(prepared.Layer);
   materials->Apply();
@@ -482,6 +484,7 @@ void KAGLScene::DrawPreparedPicture(TPreparedPicture& prepared, KRTexture* pictu
     gl->SetBlending(false);
     DrawSpans(prepared, prepared.OpaqueSpans, shownLeft, shownTop, shownRight, shownBottom);
   }
+  gl->ShaderEngine->BindFragmentProgram(nullptr);
 }
 
 void KAGLScene::DrawSpans(const TPreparedPicture& prepared, const std::vector<TPreparedPicture::TSpan>& spans,

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "engine/gl/resource_shader.h"
 #include "support/gl_fixture.h"
@@ -71,6 +73,77 @@ TEST_F(ShaderTest, FragmentProgramDrawsWithTheSharedEnvironmentParameter) {
   EXPECT_NEAR(full[1], 128, 1);
   EXPECT_NEAR(full[2], 255, 1);
   EXPECT_NEAR(ReadPixel(150, 50)[2], 128, 1) << "the other program sees the same parameter";
+}
+
+// The engine's own program draws what fixed-function modulation draws: a texture of varied colours and
+// alphas, magnified, times several colours, written as it is, added and averaged over a coloured frame.
+TEST_F(ShaderTest, TexelTimesColourDrawsWhatFixedFunctionModulationDraws) {
+  KRShader* program = Engine().TexelTimesColour();
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(Engine().TexelTimesColour(), program) << "made once";
+  constexpr int32_t kTexels = 16, kSquare = 100;
+  std::vector<uint8_t> texels(kTexels * kTexels * 4);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>((i * 37 + i / 64 * 11) % 256);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTexels, kTexels, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_TEXTURE_2D);
+  const struct {
+    vec3 Colour;
+    float Alpha;
+    bool Blend;
+    GLenum Destination;
+  } cases[] = {
+      {{1.0f, 1.0f, 1.0f}, 1.0f, false, GL_ZERO},
+      {{0.13f, 0.13f, 0.13f}, 1.0f, false, GL_ZERO},
+      {{0.3f, 0.6f, 0.9f}, 0.5f, true, GL_ONE},
+      {{1.0f, 0.5f, 0.25f}, 0.75f, true, GL_ONE_MINUS_SRC_ALPHA},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "colour " << c.Colour.x << ", " << c.Colour.y << ", " << c.Colour.z
+                                    << " alpha " << c.Alpha);
+    glClearColor(0.2f, 0.4f, 0.6f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (c.Blend) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, c.Destination);
+    } else {
+      glDisable(GL_BLEND);
+    }
+    glColor4f(c.Colour.x, c.Colour.y, c.Colour.z, c.Alpha);
+    Engine().BindFragmentProgram(nullptr);
+    DrawQuad(0, 0, kSquare, kSquare);
+    Engine().BindFragmentProgram(program);
+    DrawQuad(kSquare, 0, 2 * kSquare, kSquare);
+    Engine().BindFragmentProgram(nullptr);
+    std::vector<uint8_t> frame(2 * kSquare * kSquare * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 2 * kSquare, kSquare, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    int largest = 0, lowest = 255, highest = 0;
+    for (int32_t y = 0; y < kSquare; ++y) {
+      for (int32_t x = 0; x < kSquare; ++x) {
+        for (int32_t channel = 0; channel < 4; ++channel) {
+          const int fixed = frame[((y * 2 * kSquare) + x) * 4 + channel];
+          const int programmed = frame[((y * 2 * kSquare) + x + kSquare) * 4 + channel];
+          largest = std::max(largest, std::abs(fixed - programmed));
+          if (channel == 0) {
+            lowest = std::min(lowest, fixed);
+            highest = std::max(highest, fixed);
+          }
+        }
+      }
+    }
+    EXPECT_LE(largest, 1);
+    EXPECT_GT(highest - lowest, 10) << "the texture shows";
+  }
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glDeleteTextures(1, &texture);
+  glClearColor(0, 0, 0, 1);
 }
 
 TEST_F(ShaderTest, KindComesFromTheFirstSevenCharacters) {
