@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "app/app_ini.h"
@@ -413,6 +414,22 @@ void AddSpans(TPreparedPicture& prepared, const std::vector<uint8_t>& opaque, in
   }
   if (last > blendedFrom) prepared.BlendedSpans.push_back({blendedFrom, last, bottom, top});
 }
+
+// A span with the same columns as one in the band below continues it: one taller quad instead of several.
+void JoinBands(std::vector<TPreparedPicture::TSpan>& spans) {
+  std::vector<TPreparedPicture::TSpan> joined;
+  for (const TPreparedPicture::TSpan& span : spans) {
+    auto below = std::find_if(joined.rbegin(), joined.rend(), [&](const TPreparedPicture::TSpan& other) {
+      return other.Left == span.Left && other.Right == span.Right && other.Top == span.Bottom;
+    });
+    if (below != joined.rend()) {
+      below->Top = span.Top;
+    } else {
+      joined.push_back(span);
+    }
+  }
+  spans = std::move(joined);
+}
 }  // namespace
 
 // Read once from the layer being drawn into.
@@ -446,6 +463,8 @@ void KAGLScene::FindSpans(TPreparedPicture& prepared) {
       x = lastShown + 1;
     }
   }
+  JoinBands(prepared.OpaqueSpans);
+  JoinBands(prepared.BlendedSpans);
   auto opaqueRow = [&](int32_t row) {
     const uint32_t* texel = &texels[static_cast<size_t>(row) * static_cast<size_t>(width)];
     return std::all_of(texel, texel + width, isOpaque);

@@ -801,6 +801,14 @@ TEST_F(PreparedPictureTest, IsDrawnAsThePictureItselfWhereItHoldsSomething) {
     }
     EXPECT_LT(drawn, int64_t{prepared.Layer->ContentWidth} * prepared.Layer->ContentHeight * 4 / 5)
         << "the see-through middle is left out";
+    for (const auto& spans : {prepared.OpaqueSpans, prepared.BlendedSpans}) {
+      for (const TPreparedPicture::TSpan& a : spans) {
+        for (const TPreparedPicture::TSpan& b : spans) {
+          EXPECT_FALSE(a.Left == b.Left && a.Right == b.Right && a.Top == b.Bottom)
+              << "columns " << a.Left << " to " << a.Right << ": one span continues the other, not joined";
+        }
+      }
+    }
     int largest = 0;
     for (int32_t y = 0; y < plain.Height; ++y) {
       for (int32_t x = 0; x < plain.Width; ++x) {
