@@ -113,7 +113,9 @@ void GLShaderEngine::DeleteProgram(KRShader* shader) {
 }
 
 KRShader* GLShaderEngine::TexelTimesColour() {
-  if (texelTimesColour_ != nullptr || !FragmentSupported) return texelTimesColour_;
+  // Tried once: a driver that cannot take it draws with the fixed function from then on.
+  if (texelTimesColourTried_ || !FragmentSupported) return texelTimesColour_;
+  texelTimesColourTried_ = true;
   texelTimesColour_ = new KRShader(this);
   if (!texelTimesColour_->LoadFragmentProgram({"!!ARBfp1.0", "TEMP texel;",
                                                 "TEX texel, fragment.texcoord[0], texture[0], 2D;",

@@ -52,4 +52,5 @@ class GLShaderEngine : public KEXObject {
   void Bind(KRShader* shader, GLenum target, bool supported, KRShader*& current);
 
   KRShader* texelTimesColour_ = nullptr;
+  bool texelTimesColourTried_ = false;
 };
