@@ -210,8 +210,11 @@ fi
 
 
 # --- Builds --------------------------------------------------------------------------------------------
-STAGE=$PREFIX.partial
-WORK=$CACHE/work-$KEY
+# Libraries are built into one staging prefix, each remembered with its version and the commands that
+# built it, so that a run after a change rebuilds from the first library whose build changed; the
+# finished prefix is a copy.
+STAGE=$CACHE/windows-staging
+WORK=$CACHE/windows-work
 export PKG_CONFIG_LIBDIR=$STAGE/lib/pkgconfig PKG_CONFIG_PATH=
 export CC=$HOST-gcc-posix CXX=$HOST-g++-posix AR=$HOST-ar RANLIB=$HOST-ranlib
 
@@ -267,10 +270,8 @@ build_flac() {
   cmake_build "$1" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
     -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
 }
-build_opus() {
-  cmake_build "$1" -DOPUS_BUILD_PROGRAMS=OFF -DOPUS_BUILD_TESTING=OFF -DOPUS_STACK_PROTECTOR=OFF \
-    -DOPUS_FORTIFY_SOURCE=OFF
-}
+# Opus 1.3.1's CMake files lack one of their parts in the release tarball; its configure script is whole.
+build_opus() { autotools_build "$1" --disable-doc --disable-extra-programs --disable-stack-protector; }
 build_mpg123() {
   autotools_build "$1" --disable-components --enable-libmpg123 --disable-modules --with-cpu=x86-64
 }
@@ -307,20 +308,30 @@ PC
 build_googletest() { cmake_build "$1" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF; }
 
 log "building the Windows libraries into $PREFIX"
-rm -rf "$STAGE" "$WORK"
-mkdir -p "$STAGE/lib/pkgconfig" "$WORK"
+mkdir -p "$STAGE/lib/pkgconfig" "$STAGE/.built" "$WORK"
+common_steps=$(declare -f cmake_build autotools_build; sha256sum "$TOOLCHAIN"; $HOST-gcc-posix -dumpfullversion)
+rebuild_rest=
 for entry in "${LIBRARIES[@]}"; do
   source=${entry%%:*}
   version=$(sed -n "s/^$source=//p" <<<"$MANIFEST")
+  stamp="$version $(sha256sum <<<"$common_steps$(declare -f "build_$source")" | cut -c1-16)"
+  if [ -z "$rebuild_rest" ] && [ "$(cat "$STAGE/.built/$source" 2>/dev/null)" = "$stamp" ]; then
+    continue
+  fi
+  rebuild_rest=1  # the libraries after this one may use it
   src=$(find "$(source_dir "$source" "$version")" -mindepth 1 -maxdepth 1 -type d | head -n1)
   log "$source $version"
+  rm -f "$STAGE/.built/$source"
   "build_$source" "$src" || die "building $source $version for Windows failed"
+  echo "$stamp" >"$STAGE/.built/$source"
 done
-# Installed pkg-config files name the stage; the finished prefix is where they will be read.
-grep -rl -- "$STAGE" "$STAGE/lib/pkgconfig" "$STAGE/lib/cmake" 2>/dev/null | xargs -r sed -i "s|$STAGE|$PREFIX|g"
-echo "$MANIFEST" >"$STAGE/manifest.txt"
-rm -rf "$PREFIX" "$WORK"
-mv "$STAGE" "$PREFIX"
+rm -rf "$PREFIX" "$PREFIX.partial" "$WORK"
+cp -a "$STAGE" "$PREFIX.partial"
+rm -rf "$PREFIX.partial/.built"
+# The installed pkg-config and CMake files name the staging prefix; the copy names itself.
+grep -rl -- "$STAGE" "$PREFIX.partial/lib" "$PREFIX.partial/bin" 2>/dev/null | xargs -r sed -i "s|$STAGE|$PREFIX|g"
+echo "$MANIFEST" >"$PREFIX.partial/manifest.txt"
+mv "$PREFIX.partial" "$PREFIX"
 prefix_complete || die "the finished prefix $PREFIX lacks files it should hold"
 log "done"
 echo "$PREFIX"

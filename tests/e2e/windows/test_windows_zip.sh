@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The zip a Windows player gets, unpacked into a fresh folder and started under Wine (in Xvfb, with Mesa's
+# software renderer): karom.exe --version answers; a start logs the very start-up block the Linux program
+# logs, shows the main menu as the Linux program shows it, a key press moves the menu's cursor, and F10
+# ends the program with status 0 and the high-score table saved beside it (a folder the player may write
+# to is a portable install).
+# Arguments: the Windows build folder (with the zip) and the Linux build folder.
+source "$(dirname "$0")/../lib.sh"
+source "$(dirname "$0")/../../../scripts/wine.sh"
+eval "lib_$(declare -f cleanup)"
+cleanup() { lib_cleanup; wine_stop; }
+
+WINDOWS_BUILD=$RUN_DIR
+LINUX_RUN_DIR=$BUILD_DIR/karom
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WINDOWS_BUILD/CMakeCache.txt")
+zip="$WINDOWS_BUILD/karom-$version-windows-x64.zip"
+[ -f "$zip" ] || fail "no $(basename "$zip") in $WINDOWS_BUILD"
+unzip -q "$zip" -d "$WORK_DIR/unpacked" || fail "the zip does not unpack"
+game="$WORK_DIR/unpacked/karom-$version-windows-x64"
+for file in karom.exe karom.ini README.txt sounds/sounds.txt textures/fonts/emulator.txt shaders/pixel.txt; do
+  [ -f "$game/$file" ] || fail "the zip lacks $file"
+done
+[ -z "$(find "$game" -name '*_tests.exe' -o -name log.txt -o -name highscore.data)" ] ||
+  fail "test programs, a log or a high-score table are in the zip"
+
+answer=$(wine_run "$game/karom.exe" --version | tr -d '\r') || fail "karom.exe --version exited with $?"
+[ "$answer" = "Karom $version.0" ] || fail "karom.exe --version printed \"$answer\""
+[ ! -e "$game/log.txt" ] || fail "--version wrote a log"
+
+export SDL_AUDIODRIVER=dummy
+shipped_start_up() {  # the log from its first line to the end of the GL block
+  log_lines | awk '{print} /^KEX GL: Scene Engine initialized!$/ {getline; print; exit}'
+}
+
+# The Linux program's start-up block and main menu, for comparison.
+copy_run_folder
+start_karom
+find_window
+wait_for_log_line 'Creating Shader: "flowers"'
+wait_for_screen linux_menu "the Linux main menu" menu_with_cursor_at 0
+retake_without_ghosts linux_menu
+linux_start_up=$(shipped_start_up)
+press_key_until_exit F10
+[ "$KAROM_STATUS" -eq 0 ] || fail "the Linux program ended with status $KAROM_STATUS"
+
+# The Windows program from the unpacked zip.
+KAROM_PROGRAM="$game/karom.exe"
+KAROM_LAUNCH=("$KAROM_WINE")
+LOG_FILE="$game/log.txt"
+start_karom
+find_window
+wait_for_log_line 'Creating Shader: "flowers"' 120
+windows_start_up=$(shipped_start_up)
+diff <(grep -v '^Command line argument: ' <<<"$linux_start_up") \
+  <(grep -v '^Command line argument: ' <<<"$windows_start_up") >"$WORK_DIR/start_up.diff" ||
+  fail "the start-up block differs from the Linux program's: $(cat "$WORK_DIR/start_up.diff")"
+grep -qx 'Command line argument: .*karom\.exe' <<<"$windows_start_up" ||
+  fail "the start-up block does not name karom.exe as the command line argument"
+
+wait_for_screen windows_menu "the Windows main menu" menu_with_cursor_at 0
+retake_without_ghosts windows_menu
+compare_with_linux_menu
+
+press_until Down windows_menu_down "the cursor on the second item" menu_with_cursor_at 1
+press_key_until_exit F10
+expect_orderly_shutdown
+default_high_scores >"$WORK_DIR/default_table"
+cmp -s "$game/data/highscore.data" "$WORK_DIR/default_table" ||
+  fail "data\\highscore.data beside karom.exe is not the saved table"
+echo "PASS"
