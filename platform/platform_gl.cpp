@@ -1,6 +1,10 @@
 #include "platform/platform_gl.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <GL/glx.h>
+#endif
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -77,6 +81,16 @@ void SwapGLBuffers(SDL_Window* window) {
   if (window != nullptr) SDL_GL_SwapWindow(window);
 }
 
+#ifdef _WIN32
+std::string WindowSystemExtensions(SDL_Window* window) {
+  (void)window;
+  using GetExtensionsString = const char*(WINAPI*)(HDC);
+  const auto get = reinterpret_cast<GetExtensionsString>(SDL_GL_GetProcAddress("wglGetExtensionsStringARB"));
+  const HDC context = wglGetCurrentDC();
+  const char* text = get != nullptr && context != nullptr ? get(context) : nullptr;
+  return text != nullptr ? text : "";
+}
+#else
 std::string WindowSystemExtensions(SDL_Window* window) {
   (void)window;
   Display* display = glXGetCurrentDisplay();
@@ -91,6 +105,7 @@ std::string WindowSystemExtensions(SDL_Window* window) {
   }
   return extensions;
 }
+#endif
 
 void* GLProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 

@@ -14,5 +14,5 @@ cp "build/windows/karom-$version-windows-x64.zip" dist/
 (cd build && cpack -G DEB -B "$PWD/../dist/.cpack" >/dev/null)
 mv "dist/.cpack/karom_${version}_amd64.deb" dist/
 rm -rf dist/.cpack
-lintian --fail-on error --suppress-tags no-manual-page "dist/karom_${version}_amd64.deb"
+lintian --fail-on error "dist/karom_${version}_amd64.deb"
 ls -l "dist/karom-$version-windows-x64.zip" "dist/karom_${version}_amd64.deb"

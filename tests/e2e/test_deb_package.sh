@@ -32,6 +32,6 @@ done
 version_line=$(env -u DISPLAY "$root/usr/games/karom" --version) || fail "karom --version exited with $?"
 [ "$version_line" = "Karom $version.0" ] || fail "karom --version printed \"$version_line\""
 
-lintian --fail-on error --suppress-tags no-manual-page "$deb" >"$WORK_DIR/lintian.txt" 2>&1 ||
+lintian --fail-on error "$deb" >"$WORK_DIR/lintian.txt" 2>&1 ||
   fail "lintian reports errors: $(cat "$WORK_DIR/lintian.txt")"
 echo "PASS"
