@@ -12,9 +12,9 @@ prefix=$(./scripts/windows-deps.sh | tail -n1)
 if [ -f "$build_dir/CMakeCache.txt" ] &&
    ! grep -qxF "KAROM_WINDOWS_PREFIX:UNINITIALIZED=$prefix" "$build_dir/CMakeCache.txt" &&
    ! grep -qxF "KAROM_WINDOWS_PREFIX:PATH=$prefix" "$build_dir/CMakeCache.txt"; then
-  rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+  rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles" "$build_dir/build.ninja"
 fi
-if [ ! -f "$build_dir/build.ninja" ]; then
+if [ ! -f "$build_dir/CMakeCache.txt" ] || [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DKAROM_WINDOWS_PREFIX:PATH="$prefix" -DKAROM_LINUX_RUN_DIR="$linux_run_dir" \
     -DCMAKE_BUILD_TYPE=${KAROM_BUILD_TYPE:-RelWithDebInfo}

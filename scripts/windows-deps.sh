@@ -189,6 +189,12 @@ MANIFEST=$(manifest)
 KEY=$(sha256sum <<<"$MANIFEST" | cut -c1-16)
 PREFIX=$CACHE/windows-$KEY
 
+# What each library is built against: a rebuilt library rebuilds those that use it.
+declare -A REQUIRES=(
+  [libpng1.6]="zlib" [libvorbis]="libogg" [flac]="libogg"
+  [libsndfile]="libogg libvorbis flac opus mpg123 lame"
+)
+
 # Everything a finished prefix holds; a prefix that lacks any of it is built again.
 EXPECTED=(
   lib/libz.a lib/libpng16.a lib/libjpeg.a lib/libogg.a lib/libvorbis.a lib/libvorbisenc.a lib/libFLAC.a
@@ -271,7 +277,12 @@ build_flac() {
     -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
 }
 # Opus 1.3.1's CMake files lack one of their parts in the release tarball; its configure script is whole.
-build_opus() { autotools_build "$1" --disable-doc --disable-extra-programs --disable-stack-protector; }
+# Its configure turns _FORTIFY_SOURCE on unless it is set already; on MinGW that would need libssp in
+# every program that links it.
+build_opus() {
+  autotools_build "$1" --disable-doc --disable-extra-programs --disable-stack-protector \
+    CPPFLAGS="-I$STAGE/include -D_FORTIFY_SOURCE=0"
+}
 build_mpg123() {
   autotools_build "$1" --disable-components --enable-libmpg123 --disable-modules --with-cpu=x86-64
 }
@@ -310,15 +321,17 @@ build_googletest() { cmake_build "$1" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtes
 log "building the Windows libraries into $PREFIX"
 mkdir -p "$STAGE/lib/pkgconfig" "$STAGE/.built" "$WORK"
 common_steps=$(declare -f cmake_build autotools_build; sha256sum "$TOOLCHAIN"; $HOST-gcc-posix -dumpfullversion)
-rebuild_rest=
+declare -A rebuilt=()
 for entry in "${LIBRARIES[@]}"; do
   source=${entry%%:*}
   version=$(sed -n "s/^$source=//p" <<<"$MANIFEST")
   stamp="$version $(sha256sum <<<"$common_steps$(declare -f "build_$source")" | cut -c1-16)"
-  if [ -z "$rebuild_rest" ] && [ "$(cat "$STAGE/.built/$source" 2>/dev/null)" = "$stamp" ]; then
+  used_rebuilt=
+  for used in ${REQUIRES[$source]:-}; do [ -n "${rebuilt[$used]:-}" ] && used_rebuilt=1; done
+  if [ -z "$used_rebuilt" ] && [ "$(cat "$STAGE/.built/$source" 2>/dev/null)" = "$stamp" ]; then
     continue
   fi
-  rebuild_rest=1  # the libraries after this one may use it
+  rebuilt[$source]=1
   src=$(find "$(source_dir "$source" "$version")" -mindepth 1 -maxdepth 1 -type d | head -n1)
   log "$source $version"
   rm -f "$STAGE/.built/$source"
@@ -328,6 +341,9 @@ done
 rm -rf "$PREFIX" "$PREFIX.partial" "$WORK"
 cp -a "$STAGE" "$PREFIX.partial"
 rm -rf "$PREFIX.partial/.built"
+# The game has its own main(): SDL's WinMain wrapper stays out of the link, and whether a program is a
+# console or a window program is its own choice, not SDL's -mwindows.
+sed -i 's/ *-lSDL2main//g; s/ *-mwindows//g; s/ *-Dmain=SDL_main//g' "$PREFIX.partial/lib/pkgconfig/sdl2.pc"
 # The installed pkg-config and CMake files name the staging prefix; the copy names itself.
 grep -rl -- "$STAGE" "$PREFIX.partial/lib" "$PREFIX.partial/bin" 2>/dev/null | xargs -r sed -i "s|$STAGE|$PREFIX|g"
 echo "$MANIFEST" >"$PREFIX.partial/manifest.txt"

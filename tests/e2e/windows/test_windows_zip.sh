@@ -11,7 +11,7 @@ eval "lib_$(declare -f cleanup)"
 cleanup() { lib_cleanup; wine_stop; }
 
 WINDOWS_BUILD=$RUN_DIR
-LINUX_RUN_DIR=$BUILD_DIR/karom
+RUN_DIR=$BUILD_DIR/karom  # the Linux program's run folder, which copy_run_folder copies
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WINDOWS_BUILD/CMakeCache.txt")
 zip="$WINDOWS_BUILD/karom-$version-windows-x64.zip"
 [ -f "$zip" ] || fail "no $(basename "$zip") in $WINDOWS_BUILD"
@@ -28,6 +28,23 @@ answer=$(wine_run "$game/karom.exe" --version | tr -d '\r') || fail "karom.exe -
 [ ! -e "$game/log.txt" ] || fail "--version wrote a log"
 
 export SDL_AUDIODRIVER=dummy
+# The live menu's logo flickers at random and its glow breathes, so two screenshots of it are never the
+# same; what must be the same is what a player reads: the texts and the cursor where the Linux program
+# puts them (ink within one pixel), and a logo as bright.
+# The pixels of the logo's box whose brightest channel reaches a quarter.
+lit_pixels() {
+  convert "$SHOT_DIR/$1.png" -crop 400x260+120+40 +repage -separate -evaluate-sequence max -threshold 25% \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+compare_with_linux_menu() {
+  local mismatch lit_linux lit_windows
+  mismatch=$(ink_mismatch linux_menu 0,300 640x180 windows_menu 0,300)
+  [ "$mismatch" -le 40 ] || fail "the menu's texts differ from the Linux program's by $mismatch ink pixels"
+  lit_linux=$(lit_pixels linux_menu)
+  lit_windows=$(lit_pixels windows_menu)
+  [ $((lit_windows * 10)) -ge $((lit_linux * 8)) ] && [ $((lit_windows * 10)) -le $((lit_linux * 12)) ] ||
+    fail "the logo lights $lit_windows pixels, the Linux program's $lit_linux"
+}
 shipped_start_up() {  # the log from its first line to the end of the GL block
   log_lines | awk '{print} /^KEX GL: Scene Engine initialized!$/ {getline; print; exit}'
 }
