@@ -6,6 +6,7 @@
 // or, outside a fixture, a ScopedEngine on the stack.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include "tests/support/posix_compat.h"
 
 #include <filesystem>
 #include <fstream>
