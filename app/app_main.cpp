@@ -20,6 +20,7 @@
 #include "game/app_net_session.h"
 #include "game/app_particle_main.h"
 #include "game/screens/app_glscene_main.h"
+#include "platform/platform_addresses.h"
 #include "platform/platform_input.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window.h"
@@ -254,6 +255,7 @@ void KEXApp::Run() {
 void KEXApp::UpdateGame() {
   if (Online != nullptr) {
     Online->UpdateFrame();
+    Game->WatchOnlineOnlyKeys();
   } else {
     Game->UpdateFrame();
   }
@@ -274,11 +276,17 @@ void KEXApp::StartOnline() {
   uint16_t port = kNetDefaultPort;
   if (HostPort >= 0) {
     Online->Host(static_cast<uint16_t>(HostPort));
+    Game->LocalSide = 1;
+    Game->HostAddresses.clear();
+    for (const std::string& address : platform::LocalAddresses()) {
+      Game->HostAddresses.push_back(address + ":" + std::to_string(Online->LocalPort()));
+    }
   } else if (KANetSession::ParseAddress(JoinAddress, host, port)) {
     Online->Join(host, port);
+    Game->LocalSide = 2;
   } else {
     kex()->Console->AddLine("Online: \"" + JoinAddress + "\" is no address to join (HOST or HOST:PORT)");
-    Game->Notice = "No address to join: " + JoinAddress;
+    Game->ShowOnlineError("No address to join: " + JoinAddress);
   }
   HostPort = -1;
   JoinAddress.clear();

@@ -354,7 +354,8 @@ void KANetSession::Fail(const std::string& why) {
   game_.StepDriven = false;
   game_.SetState(kStateMainMenu);
   KEXConsole::Log("Online: " + why);
-  SetNotice(why, kNoticeMs);
+  SetNotice("");
+  game_.ShowOnlineError(why);
 }
 
 // ---------------------------------------------------------------------------------------------
