@@ -614,7 +614,7 @@ void KAGLScene::DrawOnlineHud() {
                       1.0f, "(you)");
   }
   if (game->OnlineOnlyNoticeShown()) {
-    system2D.DrawText(kFontName, kAlignCentre, 320, 440, kWhite, 1.0f, 1.2f, "No pause or help in an online match");
+    system2D.DrawText(kFontName, kAlignCentre, 320, 425, kWhite, 1.0f, 1.2f, "No pause or help in an online match");
   }
 }
 

@@ -369,7 +369,7 @@ TEST_F(ScreenLayoutTest, OnlineHudMarksYourSideAndTheComputersSide) {
   EXPECT_TRUE(GlyphAt("(you)", kAlignLeft, 360, 52, 1.0f, 1, 0.6f));
   EXPECT_FALSE(GlyphAt("(you)", kAlignRight, 280, 52, 1.0f, 1, 0.6f));
   EXPECT_FALSE(GlyphAt("first to 5", kAlignCentre, 320, 52, 1.0f, 0, 0.6f));
-  EXPECT_TRUE(GlyphAt("No pause or help in an online match", kAlignCentre, 320, 440, 1.2f, 0));
+  EXPECT_TRUE(GlyphAt("No pause or help in an online match", kAlignCentre, 320, 425, 1.2f, 0));
 }
 
 // An online error stands in a dark box over the menu, wrapped into lines, with the key that closes it.
