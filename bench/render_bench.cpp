@@ -595,27 +595,36 @@ TMenuRate MeasureMenu(KEXApp& application) {
 
 // The still main menu paced at 60 frames a second, as the game shows it where the driver offers no vertical
 // sync: the processor time of the whole process (the rasteriser's threads included) in per cent of one
-// core, the median of the rounds.
-double MeasurePacedMenu(KEXApp& application) {
+// core, and the frames per second reached (below 60 the machine starved it, and the share says little),
+// the median of the rounds.
+struct TPacedMenu {
+  double CorePercent = 0.0;
+  double Fps = 0.0;
+};
+
+TPacedMenu MeasurePacedMenu(KEXApp& application) {
   constexpr double kPacedSeconds = 3.0;
   KAGame& game = *application.Game;
   game.SetState(kStateMainMenu);
   kex()->Timer->SetFrameTime(kFixedFrame);
   KEXFramePacer pacer;
-  std::vector<double> shares;
+  std::vector<double> shares, rates;
   for (int round = 0; round < kRounds; ++round) {
     glFinish();
     const Clock::time_point start = Clock::now();
     const double cpuStart = ProcessCpuSeconds();
+    int frames = 0;
     do {
       game.UpdateFrame();
       application.GL->Render();
       pacer.WaitForNextFrame(1.0 / 60.0);
+      ++frames;
     } while (Seconds(start) < kPacedSeconds);
     glFinish();
     shares.push_back(100.0 * (ProcessCpuSeconds() - cpuStart) / Seconds(start));
+    rates.push_back(frames / Seconds(start));
   }
-  return Median(shares);
+  return {Median(shares), Median(rates)};
 }
 
 // One window size in this process: everything the header lists.
@@ -671,8 +680,10 @@ void MeasureSize(const std::filesystem::path& shipped, const Clock::time_point e
       const double menuFps = menu.Fps;
       std::printf("main menu: %.1f fps, %.1f ms of processor time per frame (median of %d rounds)\n", menuFps,
                   menu.CpuMs, kRounds);
-      const double pacedMenu = MeasurePacedMenu(*application);
-      std::printf("still main menu at 60 fps: %.1f %% of a core (median of %d rounds)\n", pacedMenu, kRounds);
+      const TPacedMenu paced = MeasurePacedMenu(*application);
+      const double pacedMenu = paced.CorePercent;
+      std::printf("still main menu paced at 60 fps: %.1f %% of a core at %.1f fps (median of %d rounds)\n",
+                  pacedMenu, paced.Fps, kRounds);
 
       SetUpBusiestFrame(*application);
       // The game's own frames first, so that the peak memory is the game's, before the replay makes
