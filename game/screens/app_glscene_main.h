@@ -137,7 +137,8 @@ class KAGLScene : public GLScene, public KAGameView {
   // Reused for texts put together every frame, so that they allocate only once.
   std::string promptText_;
   std::string padText_;
-  // Halos of glowing texts on a picture larger than 640 x 480; the least recently used one is made again.
+  // Halos of glowing texts, one per text, size and place; the least recently used one is made again. The
+  // busiest screen (help with a pad connected) shows some thirty glowing texts at once.
   bool DrawPreparedHalo(KRFont& font, int32_t alignment, std::string_view text, float x, float y, float size,
                         float grey);
   THaloLayer& HaloLayerFor(int32_t alignment, std::string_view text, float x, float y, float size);
@@ -150,6 +151,6 @@ class KAGLScene : public GLScene, public KAGameView {
   static void FindSpans(TPreparedPicture& prepared);
   static void DrawSpans(const TPreparedPicture& prepared, const std::vector<TPreparedPicture::TSpan>& spans,
                         float left, float top, float right, float bottom);
-  std::array<THaloLayer, 32> haloLayers_;
+  std::array<THaloLayer, 48> haloLayers_;
   uint32_t haloClock_ = 0;
 };
