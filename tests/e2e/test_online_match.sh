@@ -56,7 +56,9 @@ as_host
 wait_for_screen host_paddle "the joiner's paddle at the top on the host's screen" right_paddle_up
 xdotool keyup Up
 
-sleep 4  # more checksums, one a second
+# More checksums, one a second of the match; no line tells of each, so the match goes on for 10 s, more
+# than twice the four it needs, for a busy machine whose passes fall behind the clock.
+sleep 10
 as_join
 stop_with_signal TERM
 JOIN_PID=
