@@ -347,10 +347,10 @@ board_shown() { [ "$(ink_count "$1" 45 100 10 300)" -gt 250 ] && [ "$(ink_count 
 paused_shown() { [ "$(ink_count "$1" 210 225 220 30)" -gt 500 ]; }
 match_paused() { board_shown "$1" && paused_shown "$1"; }
 match_running() { board_shown "$1" && ! paused_shown "$1"; }
-# A human took the left side over: the HUD's left name stays for two seconds instead of alternating
-# every half second with the grey join prompt, which is not ink.
+# A human took the left side over: the HUD's left name stays for two seconds or more instead of
+# alternating every half second with the grey join prompt, which is not ink.
 human_on_left() {
-  local deadline=$((SECONDS + 2))
+  local deadline=$((SECONDS + 3))
   while [ "$SECONDS" -lt "$deadline" ]; do
     screenshot "$1"
     board_shown "$1" && [ "$(ink_extent "$1" $LEFT_NAME)" != none ] || return 1
