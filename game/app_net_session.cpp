@@ -590,7 +590,7 @@ void KANetSession::OnHello(NetConnection connection, const KANetMessage& message
   // The player is back, perhaps before their old connection was noticed lost.
   if (peer_ != 0) link_.Drop(peer_);
   Seat(connection);
-  LogLimited(kLineJoined, "Online: the other player came back");
+  LogLimited(kLineBack, "Online: the other player came back");
   SendStart(rollback_->NextStep());
 }
 

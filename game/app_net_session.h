@@ -89,6 +89,7 @@ class KANetSession : public KEXObject, private NetLinkListener {
     kLineFull,
     kLineSeat,
     kLineJoined,
+    kLineBack,
     kLineLost,
     kLineStalled,
     kLineResumed,

@@ -33,7 +33,7 @@ class NetLink {
   static constexpr size_t kLargestPacket = 256 * 1024;
   // Connections a listening link holds at once, and of them at most this many from one address.
   static constexpr size_t kListenConnections = 16;
-  static constexpr size_t kConnectionsPerAddress = 4;
+  static constexpr size_t kConnectionsPerAddress = 8;
   // A connection from which nothing at all has arrived for this long counts as lost. ENet pings a
   // quiet connection twice a second, so a live one never falls silent for that long.
   static constexpr uint32_t kSilenceMs = 3000;

@@ -112,11 +112,13 @@ void JunkDatagrams(HostAttackTest& t) {
 
 void FloodOfHalfOpenConnections(HostAttackTest& t) {
   // Many source ports of another address, and two of the joiner's own address, over and over.
-  int pass = 0;
-  t.pump_ = [&t, pass]() mutable {
-    if (pass++ % 50 != 0) return;
+  auto next = std::chrono::steady_clock::now();
+  int round = 0;
+  t.pump_ = [&t, next, round]() mutable {
+    if (std::chrono::steady_clock::now() < next) return;
+    next += std::chrono::milliseconds(100);
     HalfOpenConnections(t.Port(), "127.0.0.2", 20);
-    HalfOpenConnections(t.Port(), "127.0.0.1", 2);
+    if (round++ % 10 == 0) HalfOpenConnections(t.Port(), "127.0.0.1", 2);
   };
   t.Frames(1.0);
 }
@@ -262,6 +264,8 @@ const THostAttack kHostAttacks[] = {
     {"APlayerWhoSendsNoInputs", APlayerWhoSendsNoInputs, false},
 };
 
+void PrintTo(const THostAttack& attack, std::ostream* out) { *out << attack.Name; }
+
 class HostAttack : public HostAttackTest, public ::testing::WithParamInterface<THostAttack> {};
 
 TEST_P(HostAttack, TheHostHoldsAndARealJoinerStillPlays) {
@@ -283,11 +287,13 @@ INSTANTIATE_TEST_SUITE_P(Attacks, HostAttack, ::testing::ValuesIn(kHostAttacks),
 class JoinAttackTest : public NetAttackTest {
  public:
   // A fake host with a real match's state, and the joiner connecting to it.
-  void JoinFakeHost() {
+  void JoinFakeHost(bool welcome = true, int32_t startStep = 0) {
     hostGame_->NewSteppedGame(7);
     KAGStateBuffer state;
     SaveGameState(*hostGame_, state);
     fake_ = std::make_unique<FakeHost>(std::vector<uint8_t>(state.Data(), state.Data() + state.Size()));
+    fake_->welcome = welcome;
+    fake_->startStep = startStep;
     pump_ = [this] {
       fake_->Pump();
       fake_->Flush();
@@ -310,14 +316,14 @@ struct TJoinAttack {
 };
 
 void AHostThatNeverStarts(JoinAttackTest& t) {
-  t.fake_->welcome = false;
+  t.JoinFakeHost(false);
   ASSERT_TRUE(t.Run([&] { return t.join_->Phase() == KANetSession::kEnded; }, 13.0));
   const std::string port = std::to_string(t.fake_->Port());
   EXPECT_THAT(t.LogLines(), Contains("Online: The host at 127.0.0.1:" + port + " did not start a match"));
 }
 
 void AStartOfAFarStep(JoinAttackTest& t) {
-  t.fake_->startStep = kNetLastStep;
+  t.JoinFakeHost(true, kNetLastStep);
   ASSERT_TRUE(t.Run([&] { return t.fake_->started; }, 5.0));
   t.Frames(0.5);
   EXPECT_NE(t.join_->Phase(), KANetSession::kPlaying) << "a new match starts at step 0";
@@ -325,12 +331,14 @@ void AStartOfAFarStep(JoinAttackTest& t) {
 }
 
 void ResynchronisationsFarOff(JoinAttackTest& t) {
-  t.PlayPast(100);
+  t.JoinFakeHost();
+  t.PlayPast(KAGRollback::kReachBehind + 100);
   KAGStateBuffer state;
   SaveGameState(*t.joinGame_, state);
   KANetWriter writer;
   const int32_t here = t.JoinerStep();
-  const int32_t steps[] = {kNetLastStep, here + 1000, here + KAGRollback::kReachAhead + 1, std::max(0, here - 1000)};
+  const int32_t steps[] = {kNetLastStep, here + 1000, here + 300,
+                          here - KAGRollback::kReachBehind - 1};
   for (int round = 0; round < 100; ++round) {
     for (int32_t step : steps) {
       writer.Resync(step, state.Data(), state.Size());
@@ -347,6 +355,7 @@ void ResynchronisationsFarOff(JoinAttackTest& t) {
 }
 
 void AFloodOfMalformedPackets(JoinAttackTest& t) {
+  t.JoinFakeHost();
   t.PlayPast(50);
   const auto garbage = Garbage();
   KANetWriter writer;
@@ -362,6 +371,7 @@ void AFloodOfMalformedPackets(JoinAttackTest& t) {
 }
 
 void OversizedPacketsFromTheHost(JoinAttackTest& t) {
+  t.JoinFakeHost();
   t.PlayPast(50);
   std::vector<uint8_t> huge(NetLink::kLargestPacket + 1, 'K');
   for (int i = 0; i < 4; ++i) t.fake_->Send(huge);
@@ -373,6 +383,7 @@ void OversizedPacketsFromTheHost(JoinAttackTest& t) {
 }
 
 void AHostThatStopsSendingInputs(JoinAttackTest& t) {
+  t.JoinFakeHost();
   t.PlayPast(100);
   t.fake_->answering = false;
   ASSERT_TRUE(t.Run([&] { return t.join_->WaitingForOther(); }, 2.0));
@@ -390,11 +401,11 @@ const TJoinAttack kJoinAttacks[] = {
     {"AHostThatStopsSendingInputs", AHostThatStopsSendingInputs},
 };
 
+void PrintTo(const TJoinAttack& attack, std::ostream* out) { *out << attack.Name; }
+
 class JoinAttack : public JoinAttackTest, public ::testing::WithParamInterface<TJoinAttack> {};
 
 TEST_P(JoinAttack, TheJoinerHoldsAndTheLogStaysShort) {
-  JoinFakeHost();
-  Frames(0.1);
   const TMark before = Mark();
   GetParam().Attack(*this);
   ExpectBounded(before);

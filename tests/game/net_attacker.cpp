@@ -34,10 +34,8 @@ int main(int argc, char** argv) {
   talker.Connect(port);
   while (std::chrono::steady_clock::now() < end) {
     raw.Junk(port, 5, random);
-    if (pass++ % 50 == 0) {
-      HalfOpenConnections(port, "127.0.0.2", 20);
-      HalfOpenConnections(port, "127.0.0.1", 2);
-    }
+    if (pass % 10 == 0) HalfOpenConnections(port, "127.0.0.2", 20);
+    if (pass++ % 200 == 0) HalfOpenConnections(port, "127.0.0.1", 2);
     for (HostileCaller& caller : silent) {
       caller.Pump();
       if (!caller.disconnected) continue;

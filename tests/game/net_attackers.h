@@ -174,6 +174,7 @@ class FakeHost : private NetLinkListener {
     // Neutral inputs up to the joiner's last one, acknowledging what it sent.
     const int32_t last = message.First + message.Count - 1;
     const int32_t first = std::max(startStep, last - kNetMostInputs + 1);
+    if (last < first) return;
     const int8_t drives[kNetMostInputs] = {};
     writer_.Inputs(last, message.Step, first, drives, last - first + 1);
     Send(writer_, false);
