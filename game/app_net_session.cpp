@@ -183,8 +183,9 @@ void KANetSession::BeginMatch(int32_t step) {
   phase_ = kPlaying;
   game_.StepDriven = true;
   SetNotice("");
-  KEXConsole::Log("Online: the match runs from step " + std::to_string(step) + " with an input delay of " +
-                  std::to_string(delay_) + " steps (round trip " + std::to_string(link_.RoundTripMs(peer_)) + " ms)");
+  LogLimited(kLineBegin, "Online: the match runs from step " + std::to_string(step) + " with an input delay of " +
+                             std::to_string(delay_) + " steps (round trip " + std::to_string(link_.RoundTripMs(peer_)) +
+                             " ms)");
 }
 
 void KANetSession::SendStart(int32_t step) {

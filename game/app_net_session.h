@@ -88,6 +88,7 @@ class KANetSession : public KEXObject, private NetLinkListener {
     kLineRules,
     kLineFull,
     kLineSeat,
+    kLineBegin,
     kLineJoined,
     kLineBack,
     kLineLost,

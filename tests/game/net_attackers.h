@@ -41,6 +41,8 @@ class HostileCaller : private NetLinkListener {
     connection_ = 0;
     refusal = 0;
     disconnected = false;
+    started = false;
+    received.clear();
     return link_.Connect("127.0.0.1", port, error);
   }
   void Pump() { link_.Service(*this); }

@@ -154,6 +154,20 @@ TEST_F(NetSessionTest, ADroppedLinkPausesComesBackAndAfterTheGraceGoesToTheCompu
   EXPECT_THAT(LogLines(), Contains("Online: the connection is lost; waiting up to 15 s for the other player"));
 }
 
+TEST_F(NetSessionTest, AnAddressThatCannotBeReachedIsRefusedWithItsReasonAndLongNamesAreCutOnTheScreen) {
+  join_->Join("::1", 24680);
+  EXPECT_EQ(join_->Phase(), KANetSession::kEnded);
+  EXPECT_THAT(LogLines(), Contains("Online: Cannot join: \"::1\" is an IPv6 address; online play reaches IPv4 "
+                                   "addresses and names only"));
+
+  const std::string longName(300, 'a');
+  auto other = std::make_unique<KANetSession>(&App(), *joinGame_);
+  other->Join(longName, 24680);
+  EXPECT_EQ(other->Phase(), KANetSession::kEnded);
+  EXPECT_THAT(LogLines(), Contains("Online: Cannot join: the address \"" + longName + "\" is not known"));
+  EXPECT_EQ(joinGame_->Notice, "Cannot join: the address \"" + KANetSession::ShownName(longName) + "\" is not known");
+}
+
 // A caller that is no Karom of this version: malformed packets are dropped and counted, and an
 // other version is turned away with its reason.
 class RawCaller : public NetLinkListener {
