@@ -7,9 +7,10 @@
 
 namespace {
 constexpr size_t kChannels = 2;  // 0 reliable, 1 unreliable
-// ENet's own limit on a packet that is never acknowledged, for a link that only works one way; it
-// is checked on ENet's retry schedule, so it ends a connection between these two times. A link that
-// is silent both ways is ended by the silence rule of NetLink first.
+// ENet's own limit on a packet that is never acknowledged, for a link that only works one way. ENet
+// looks at it only when a resent packet times out again, and the waits between resends double, so it
+// ends such a connection some time after the first of these times and at the first resend after the
+// second. A link silent both ways is ended earlier by NetLink's own silence limit (kSilenceMs).
 constexpr enet_uint32 kTimeoutLimit = 32;
 constexpr enet_uint32 kTimeoutMinimumMs = NetLink::kSilenceMs;
 constexpr enet_uint32 kTimeoutMaximumMs = 2 * NetLink::kSilenceMs;
