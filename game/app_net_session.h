@@ -108,7 +108,6 @@ class KANetSession : public KEXObject, private NetLinkListener {
   void LinkConnected(NetConnection connection) override;
   void LinkDisconnected(NetConnection connection) override;
   void LinkReceived(NetConnection connection, const uint8_t* data, size_t size) override;
-  void FromCaller(NetConnection connection, const KANetMessage& message);
   void FromPeer(const KANetMessage& message);
   void OnHello(NetConnection connection, const KANetMessage& message);
   bool Refused(NetConnection connection, const KANetMessage& message);
