@@ -227,7 +227,6 @@ bool KAGLScene::DrawPreparedHalo(KRFont& font, int32_t alignment, std::string_vi
                                  float size, float grey) {
   KEXGL* gl = kexgl();
   const TDisplaySettings& display = gl->Display;
-  if (display.Width <= 640 && display.Height <= 480) return false;
   THaloLayer& halo = HaloLayerFor(alignment, text, x, y, size);
   if (halo.Layer == nullptr || halo.PictureWidth != display.Width || halo.PictureHeight != display.Height) {
     if (!PrepareHalo(halo, font)) return false;

@@ -154,7 +154,8 @@ class KAGLScene : public GLScene, public KAGameView {
   int32_t hudLimit_ = 0;
   std::string errorText_;
   std::vector<std::string> errorLines_;
-  // Halos of glowing texts on a picture larger than 640 x 480; the least recently used one is made again.
+  // Halos of glowing texts, one per text, size and place; the least recently used one is made again. The
+  // busiest screen (help with a pad connected) shows some thirty glowing texts at once.
   bool DrawPreparedHalo(KRFont& font, int32_t alignment, std::string_view text, float x, float y, float size,
                         float grey);
   THaloLayer& HaloLayerFor(int32_t alignment, std::string_view text, float x, float y, float size);
@@ -167,6 +168,6 @@ class KAGLScene : public GLScene, public KAGameView {
   static void FindSpans(TPreparedPicture& prepared);
   static void DrawSpans(const TPreparedPicture& prepared, const std::vector<TPreparedPicture::TSpan>& spans,
                         float left, float top, float right, float bottom);
-  std::array<THaloLayer, 32> haloLayers_;
+  std::array<THaloLayer, 48> haloLayers_;
   uint32_t haloClock_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/gl_vsync.h"
@@ -940,12 +941,11 @@ TEST_F(PreparedPictureTest, IsDrawnAsThePictureItselfWhereItHoldsSomething) {
   Scene().FollowPictureSize();
 }
 
-// On a picture larger than 640 x 480 a glowing text's halo is prepared once in a layer and added from it
-// in two quads: the frame, colours and alpha, comes out as drawing the 21 faint copies one by one leaves it (within their roundings),
-// the first time (layer made) and the second (layer reused). 1280 x 960 picture, lower-left quarter shown.
-TEST_F(SceneTest, LargerPictureAddsAGlowingTextsHaloFromAPreparedLayer) {
-  kexgl()->SetViewport(0, 0, 1280, 960);
-  Scene().FollowPictureSize();
+// A glowing text's halo is prepared once in a layer and added from it in two quads: the frame, colours and
+// alpha, comes out as drawing the 21 faint copies one by one leaves it (within their roundings), the first
+// time (layer made) and the second (layer reused). At 640 x 480 and on a 1280 x 960 picture (its
+// lower-left quarter shown).
+TEST_F(SceneTest, GlowingTextsHaloIsAddedFromAPreparedLayer) {
   KRFont& font = *System2D().Font->FindFont("Default");
   std::vector<vec2> offsets;
   for (int i = -3; i <= 3; ++i) {
@@ -971,17 +971,22 @@ TEST_F(SceneTest, LargerPictureAddsAGlowingTextsHaloFromAPreparedLayer) {
     glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
   };
-  const std::vector<uint8_t> copies = frame(false);
-  const Rgba background = Surface().At(600, 20);
-  int haloPixels = 0;
-  for (size_t i = 0; i < copies.size(); i += 4) haloPixels += copies[i] > background.r + 8 ? 1 : 0;
-  ASSERT_GT(haloPixels, 1000) << "the text and its halo are on the shown quarter";
-  for (int round = 0; round < 2; ++round) {
-    const std::vector<uint8_t> layered = frame(true);
-    int largest = 0;
-    for (size_t i = 0; i < copies.size(); ++i) largest = std::max(largest, std::abs(int{copies[i]} - int{layered[i]}));
-    // Each of the 21 additions rounds on its own: half a level each at most.
-    EXPECT_LE(largest, 10) << "round " << round;
+  for (const auto [width, height] : {std::pair{640, 480}, std::pair{1280, 960}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    kexgl()->SetViewport(0, 0, width, height);
+    Scene().FollowPictureSize();
+    const std::vector<uint8_t> copies = frame(false);
+    const Rgba background = Surface().At(600, 20);
+    int haloPixels = 0;
+    for (size_t i = 0; i < copies.size(); i += 4) haloPixels += copies[i] > background.r + 8 ? 1 : 0;
+    ASSERT_GT(haloPixels, 1000) << "the text and its halo are on the shown part";
+    for (int round = 0; round < 2; ++round) {
+      const std::vector<uint8_t> layered = frame(true);
+      int largest = 0;
+      for (size_t i = 0; i < copies.size(); ++i) largest = std::max(largest, std::abs(int{copies[i]} - int{layered[i]}));
+      // Each of the 21 additions rounds on its own: half a level each at most.
+      EXPECT_LE(largest, 10) << "round " << round;
+    }
   }
   kexgl()->SetViewport(0, 0, 640, 480);
   Scene().FollowPictureSize();
