@@ -293,8 +293,10 @@ void KANetSession::RunSteps(int64_t now) {
       return;
     }
     rollback_->Advance();
-    stalledSinceMs_ = -1;
   }
+  // Only a pass that runs every step due ends a stall: inputs that trickle in a step at a time
+  // keep the match as good as still.
+  stalledSinceMs_ = -1;
 }
 
 void KANetSession::KeepPace(int64_t now) {

@@ -68,7 +68,8 @@ class KANetSession : public KEXObject, private NetLinkListener {
   int32_t InputDelay() const { return delay_; }
   int32_t MalformedPackets() const { return malformed_; }
   int32_t Resyncs() const { return resyncs_; }
-  // The longest time the match stood still because the other side's inputs were too far behind.
+  // The longest time the match could not keep up with the clock because the other side's inputs were
+  // too far behind.
   int64_t LongestStallMs() const { return longestStallMs_; }
   uint16_t LocalPort() const { return link_.LocalPort(); }
   // The drive of the local player from the keys of either side and the pads, -127 ... 127.

@@ -1,7 +1,7 @@
 // Online play against an attacker: a table of attacks on a host (junk, floods of connection
 // requests, callers that never say hello, malformed and oversized packets, other versions, third
 // callers, a squatter in a lost player's seat, a player who sends no inputs) and on a joiner (a fake
-// host that never starts, floods, sends resynchronisations far off, or stops sending inputs). After
+// host that never starts, floods, sends resynchronisations far off, or stops or trickles its inputs). After
 // each the session is still there, memory is flat, the log is bounded, and a real joiner still gets
 // in and plays the same match as the host.
 #include <gmock/gmock.h>
@@ -392,6 +392,15 @@ void AHostThatStopsSendingInputs(JoinAttackTest& t) {
   EXPECT_EQ(t.joinGame_->Player1->Control, kControlComputer);
 }
 
+void AHostThatTricklesInputs(JoinAttackTest& t) {
+  t.JoinFakeHost();
+  t.PlayPast(100);
+  t.fake_->trickleMs = 250;  // four steps a second: as good as standing still
+  ASSERT_TRUE(t.Run([&] { return t.join_->WaitingForOther(); }, 3.0));
+  EXPECT_THAT(t.joinGame_->Notice, HasSubstr("Connection lost: waiting for the other player"));
+  ASSERT_TRUE(t.Run([&] { return t.join_->Phase() == KANetSession::kEnded; }, 17.0));
+}
+
 const TJoinAttack kJoinAttacks[] = {
     {"AHostThatNeverStarts", AHostThatNeverStarts},
     {"AStartOfAFarStep", AStartOfAFarStep},
@@ -399,6 +408,7 @@ const TJoinAttack kJoinAttacks[] = {
     {"AFloodOfMalformedPackets", AFloodOfMalformedPackets},
     {"OversizedPacketsFromTheHost", OversizedPacketsFromTheHost},
     {"AHostThatStopsSendingInputs", AHostThatStopsSendingInputs},
+    {"AHostThatTricklesInputs", AHostThatTricklesInputs},
 };
 
 void PrintTo(const TJoinAttack& attack, std::ostream* out) { *out << attack.Name; }

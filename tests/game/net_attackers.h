@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -154,6 +156,8 @@ class FakeHost : private NetLinkListener {
 
   bool welcome = true;   // answer a Hello with Welcome and Start
   bool answering = true;  // answer inputs
+  // When above 0: answer inputs only this often, and with one step more each time.
+  int trickleMs = 0;
   int32_t startStep = 0;
   bool started = false;
 
@@ -174,7 +178,14 @@ class FakeHost : private NetLinkListener {
     joinerStep_ = message.Step;
     if (!answering || message.Count == 0) return;
     // Neutral inputs up to the joiner's last one, acknowledging what it sent.
-    const int32_t last = message.First + message.Count - 1;
+    int32_t last = message.First + message.Count - 1;
+    if (trickleMs > 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now < nextAnswer_) return;
+      nextAnswer_ = now + std::chrono::milliseconds(trickleMs);
+      last = std::min(last, answered_ + 1);
+    }
+    answered_ = std::max(answered_, last);
     const int32_t first = std::max(startStep, last - kNetMostInputs + 1);
     if (last < first) return;
     const int8_t drives[kNetMostInputs] = {};
@@ -187,6 +198,8 @@ class FakeHost : private NetLinkListener {
   KANetWriter writer_;
   std::vector<uint8_t> state_;
   int32_t joinerStep_ = 0;
+  int32_t answered_ = -1;
+  std::chrono::steady_clock::time_point nextAnswer_{};
 };
 
 }  // namespace karom_test
