@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "app/app_constant.h"
 #include "app/app_ini.h"
@@ -160,7 +161,8 @@ void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle);
 
 void KAGame::UpdateFrame() {
   kex()->Timer->SetTimeScale(1.0f);
-  if (State > kStateServe || !Frozen()) kex()->Timer->Advance(StateTime);
+  const bool openedByKey = std::exchange(StateOpenedByKey, false);
+  if (!openedByKey && (State > kStateServe || !Frozen())) kex()->Timer->Advance(StateTime);
   if (OnlineErrorFrame()) {
     StartMusic();
     return;
@@ -685,6 +687,12 @@ void KAGame::BeginNameEntry(int32_t player, int32_t score) {
 }
 
 void KAGame::KeyPress(uint8_t character) {
+  const int32_t before = State;
+  TypeKey(character);
+  if (State != before) StateOpenedByKey = true;
+}
+
+void KAGame::TypeKey(uint8_t character) {
   if (State == kStateOnline) {
     OnlineKeyPress(character);
     return;

@@ -191,6 +191,9 @@ class KAGame : public KEXObject {
   KAGPlayer* Player2 = nullptr;
   int32_t State = kStateNone;
   float StateTime = 0.0f;
+  // A typed key (the name entry's Return, say) opened the state before this pass's update: its clock
+  // starts with the next pass, so that a slow pass's time does not let the same press act on it too.
+  bool StateOpenedByKey = false;
   float ServeAngle = 270.0f;
   float PowerUpTime = 0.0f;
   bool Paused = false;
@@ -280,6 +283,8 @@ class KAGame : public KEXObject {
   void OpenOnlineScreen();
   void OnlineScreenFrame();
   void OnlineKeyPress(uint8_t character);
+  // What a typed character does on the screen it was typed on.
+  void TypeKey(uint8_t character);
   // True while an online error waits; Return, Escape, A or B acknowledge it.
   bool OnlineErrorFrame();
   // The address joined last, kept with the saved data ("data\online.txt" in a portable run).
