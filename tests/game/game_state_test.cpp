@@ -212,6 +212,38 @@ TEST_F(GameStateTest, EachQualifyingHumanEntersANameInTurn) {
   EXPECT_EQ(Game().State, kStateMainMenu);
 }
 
+// On a busy machine one pass may last longer than the menus' fifth of a second. The key that ends the
+// name entry is typed before the pass's update and also read as the menus' action in that update: the
+// screen it opens must not take it too (Return would leave the table unseen, Escape would end the
+// program from the main menu).
+TEST_F(GameStateTest, TheKeyThatEndsTheNameEntryDoesNotActOnTheNextScreenInASlowPass) {
+  struct Case {
+    uint8_t ScanCode;
+    uint8_t Character;
+    int32_t Opens;
+  } cases[] = {{key::kReturn, 13, kStateHighScores}, {key::kEscape, 27, kStateMainMenu}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "character " << int{c.Character});
+    Engine().Timer->SetFrameTime(kFrame);
+    App().Quit = false;
+    Game().Start(true);
+    Game().Player1->Join();
+    Game().Player1->Score = 3;
+    Tap(key::kEscape);
+    ASSERT_EQ(Game().State, kStateNameEntry);
+    Engine().Timer->SetFrameTime(0.3f);
+    SetKey(c.ScanCode, true);
+    Game().KeyPress(c.Character);  // typed while the pass handles the window's messages
+    Frame();
+    SetKey(c.ScanCode, false);
+    Frame();
+    EXPECT_EQ(Game().State, c.Opens);
+    EXPECT_FALSE(App().Quit);
+    Tap(c.ScanCode);  // a later press is taken: back to the main menu, or the end of the program
+    EXPECT_TRUE(Game().State != c.Opens || App().Quit);
+  }
+}
+
 TEST_F(GameStateTest, EscapeInTheFirstNameEntryDropsTheSecond) {
   Game().Start(true);
   Humans(3, 5);
