@@ -2,8 +2,8 @@
 # One seeded match of scripted players (every power-up, crystals, slow motion, five minutes of steps)
 # computes the same states on every build: the Linux build's checksum after every second equals the
 # Windows build's, run under Wine. The Linux run must first show that the match went through what it
-# is meant to test. Without a Windows build (KAROM_WINDOWS_RUN_DIR, default build-windows/karom beside
-# the build folder) the comparison is skipped.
+# is meant to test. Without a Windows build (KAROM_WINDOWS_RUN_DIR, default windows/karom in the build
+# folder) the comparison is skipped, unless KAROM_WINDOWS_REQUIRED is set.
 set -euo pipefail
 RUN_DIR=$(realpath "$1")
 BUILD_DIR=$(realpath "$2")
@@ -24,9 +24,10 @@ done
 echo "$linux" | grep -Eq '^most crystals [1-9][0-9]*, slow-motion steps [1-9]' || fail "no crystals or no slow motion"
 echo "$linux" | grep -Eq '^score ([1-9][0-9]*:[0-9]+|[0-9]+:[1-9][0-9]*)$' || fail "no goal in five minutes"
 
-windows_run_dir=${KAROM_WINDOWS_RUN_DIR:-$(dirname "$BUILD_DIR")/build-windows/karom}
+windows_run_dir=${KAROM_WINDOWS_RUN_DIR:-$BUILD_DIR/windows/karom}
 program="$windows_run_dir/karom_match_checksums.exe"
 if [ ! -f "$program" ]; then
+  [ -z "${KAROM_WINDOWS_REQUIRED:-}" ] || fail "the Windows build has no $program"
   echo "SKIP: no Windows build at $program"
   exit 77
 fi

@@ -3,7 +3,8 @@
 # moving it over the old one leaves the old file whole, in a folder named "Zoë" too, and a finished
 # save replaces it; a program folder the player may write to is a portable install, one they may
 # not write to sends the files to %APPDATA%\Karom and %LOCALAPPDATA%\Karom. Skipped without a
-# Windows build (KAROM_WINDOWS_RUN_DIR, default build-windows/karom beside the build folder).
+# Windows build (KAROM_WINDOWS_RUN_DIR, default windows/karom in the build folder) unless
+# KAROM_WINDOWS_REQUIRED is set.
 set -euo pipefail
 BUILD_DIR=$(realpath "$2")
 
@@ -12,9 +13,10 @@ fail() {
   exit 1
 }
 
-windows_run_dir=${KAROM_WINDOWS_RUN_DIR:-$(dirname "$BUILD_DIR")/build-windows/karom}
+windows_run_dir=${KAROM_WINDOWS_RUN_DIR:-$BUILD_DIR/windows/karom}
 probe="$windows_run_dir/karom_platform_probe.exe"
 if [ ! -f "$probe" ]; then
+  [ -z "${KAROM_WINDOWS_REQUIRED:-}" ] || fail "the Windows build has no $probe"
   echo "SKIP: no Windows build at $probe"
   exit 77
 fi
