@@ -444,7 +444,7 @@ bool KAIni::WriteUserFile() {
     file.Sync();
     file.Close();
     // The old file is replaced only by a completely written new one.
-    if (platform::ReplaceFile(fresh, path.string(), problem) != platform::TReplaced::Failed) return true;
+    if (platform::PutInPlace(fresh, path.string(), problem) != platform::TReplaced::Failed) return true;
   } catch (const KEXIOError& error) {
     problem = error.what();
   }

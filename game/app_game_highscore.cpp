@@ -167,7 +167,7 @@ bool KAGHighScore::WriteTable(const std::string& path) {
   }
   // The old table is replaced only by a completely written new one.
   std::string error;
-  switch (platform::ReplaceFile(KEXFileSystem::NativePath(fresh), KEXFileSystem::NativePath(path), error)) {
+  switch (platform::PutInPlace(KEXFileSystem::NativePath(fresh), KEXFileSystem::NativePath(path), error)) {
     case platform::TReplaced::Done: return true;
     case platform::TReplaced::NotOnDisk:
       ReportFile(path, "was replaced, but its folder could not be flushed to disk (" + error + ")");

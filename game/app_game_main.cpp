@@ -494,7 +494,7 @@ void KAGame::RememberOnlineAddress() const {
   const bool written = std::fprintf(file, "%s\n", OnlineAddress.c_str()) > 0 && platform::FlushToDisk(file);
   if (std::fclose(file) != 0 || !written) return;
   std::string error;
-  platform::ReplaceFile(fresh, path, error);
+  platform::PutInPlace(fresh, path, error);
 }
 
 void KAGame::NameEntryFrame() {

@@ -19,6 +19,6 @@ bool FlushToDisk(std::FILE* file);
 // was and `fresh` still there. NotOnDisk (reason in error): replaced, but the system could not
 // confirm that the replacement itself reached the disk.
 enum class TReplaced { Done, NotOnDisk, Failed };
-TReplaced ReplaceFile(const std::string& fresh, const std::string& target, std::string& error);
+TReplaced PutInPlace(const std::string& fresh, const std::string& target, std::string& error);
 
 }  // namespace platform

@@ -29,7 +29,7 @@ std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fop
 
 bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
-TReplaced ReplaceFile(const std::string& fresh, const std::string& target, std::string& error) {
+TReplaced PutInPlace(const std::string& fresh, const std::string& target, std::string& error) {
   if (std::rename(fresh.c_str(), target.c_str()) != 0) {
     error = std::strerror(errno);
     return TReplaced::Failed;

@@ -41,7 +41,7 @@ bool FlushToDisk(std::FILE* file) {
 
 // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk; the new file's bytes are there
 // already (FlushToDisk), so no separate flush of the folder is needed.
-TReplaced ReplaceFile(const std::string& fresh, const std::string& target, std::string& error) {
+TReplaced PutInPlace(const std::string& fresh, const std::string& target, std::string& error) {
   if (MoveFileExW(WideFromUtf8(fresh).c_str(), WideFromUtf8(target).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return TReplaced::Done;

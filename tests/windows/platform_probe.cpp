@@ -39,7 +39,7 @@ int Save(const std::string& path, const std::string& text, bool killedBeforeRepl
   }
   if (killedBeforeReplace) TerminateProcess(GetCurrentProcess(), 9);
   std::string error;
-  if (platform::ReplaceFile(fresh, path, error) != platform::TReplaced::Done) {
+  if (platform::PutInPlace(fresh, path, error) != platform::TReplaced::Done) {
     std::printf("cannot replace %s: %s\n", path.c_str(), error.c_str());
     return 1;
   }
