@@ -20,6 +20,7 @@
 #include "game/app_net_session.h"
 #include "game/app_particle_main.h"
 #include "game/screens/app_glscene_main.h"
+#include "platform/platform_addresses.h"
 #include "platform/platform_input.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window.h"
@@ -93,11 +94,11 @@ void KEXApp::ReadCommandLine(const std::vector<std::string>& arguments) {
     kex()->Console->AddLine("Command line argument: " + argument);
     const bool hasNext = i + 1 < arguments.size();
     if (argument == "-action") ActionMode = true;
-    if (argument == "--host") {
-      const int64_t port = hasNext ? KEXConvert::TextToInt(arguments[i + 1]) : -1;
-      HostPort = port >= 1 && port <= 65535 ? static_cast<int32_t>(port) : kNetDefaultPort;
+    if (argument == "--host") ReadHostPort(hasNext ? arguments[i + 1] : std::string("--"));
+    if (argument == "--join") {
+      JoinRequested = true;
+      JoinAddress = hasNext ? arguments[i + 1] : std::string();
     }
-    if (argument == "--join" && hasNext) JoinAddress = arguments[i + 1];
     // The value after "rx" or "ry" is examined as an argument of its own in the next round.
     if (argument == "rx" && hasNext) {
       Ini->Width = SizeArgument(arguments[i + 1]);
@@ -110,6 +111,19 @@ void KEXApp::ReadCommandLine(const std::vector<std::string>& arguments) {
       Ini->DesktopFullscreen = false;
     }
   }
+}
+
+void KEXApp::ReadHostPort(const std::string& next) {
+  // The port may be left out: then another switch, or nothing, follows.
+  const bool isSwitch = next.rfind("--", 0) == 0 || next == "-action" || next == "rx" || next == "ry";
+  uint16_t port = kNetDefaultPort;
+  if (!isSwitch && !KANetSession::ParsePort(next, port)) {
+    BadHostPort = next;
+    HostPort = -1;
+    return;
+  }
+  BadHostPort.clear();
+  HostPort = port;
 }
 
 void KEXApp::BindActions() {
@@ -254,12 +268,16 @@ void KEXApp::Run() {
 void KEXApp::UpdateGame() {
   if (Online != nullptr) {
     Online->UpdateFrame();
+    Game->WatchOnlineOnlyKeys();
   } else {
     Game->UpdateFrame();
   }
   // The game's online screen asks; the session starts here.
   if (Game->OnlineRequest == kOnlineHostRequest) HostPort = kNetDefaultPort;
-  if (Game->OnlineRequest == kOnlineJoinRequest) JoinAddress = Game->OnlineAddress;
+  if (Game->OnlineRequest == kOnlineJoinRequest) {
+    JoinRequested = true;
+    JoinAddress = Game->OnlineAddress;
+  }
   if (Game->OnlineRequest != kOnlineNoRequest) {
     Game->OnlineRequest = kOnlineNoRequest;
     StartOnline();
@@ -267,20 +285,37 @@ void KEXApp::UpdateGame() {
 }
 
 void KEXApp::StartOnline() {
-  if (HostPort < 0 && JoinAddress.empty()) return;
-  delete Online;
-  Online = new KANetSession(this, *Game);
+  if (HostPort < 0 && BadHostPort.empty() && !JoinRequested) return;
+  KEXConsole* console = kex()->Console;
   std::string host;
   uint16_t port = kNetDefaultPort;
-  if (HostPort >= 0) {
+  if (!BadHostPort.empty()) {
+    console->AddLine("Online: \"" + BadHostPort + "\" is no port to host on (--host PORT: a number from 1 to 65535)");
+    Game->ShowOnlineError("No port to host on: " + KANetSession::ShownName(BadHostPort));
+  } else if (HostPort >= 0) {
+    delete Online;
+    Online = new KANetSession(this, *Game);
     Online->Host(static_cast<uint16_t>(HostPort));
+    Game->LocalSide = 1;
+    Game->HostAddresses.clear();
+    for (const std::string& address : platform::LocalAddresses()) {
+      Game->HostAddresses.push_back(address + ":" + std::to_string(Online->LocalPort()));
+    }
   } else if (KANetSession::ParseAddress(JoinAddress, host, port)) {
+    delete Online;
+    Online = new KANetSession(this, *Game);
     Online->Join(host, port);
+    Game->LocalSide = 2;
+  } else if (JoinAddress.empty()) {
+    console->AddLine("Online: no address to join was given (HOST or HOST:PORT)");
+    Game->ShowOnlineError("No address to join: give HOST or HOST:PORT");
   } else {
-    kex()->Console->AddLine("Online: \"" + JoinAddress + "\" is no address to join (HOST or HOST:PORT)");
-    Game->Notice = "No address to join: " + JoinAddress;
+    console->AddLine("Online: \"" + JoinAddress + "\" is no address to join (HOST or HOST:PORT)");
+    Game->ShowOnlineError("No address to join: " + KANetSession::ShownName(JoinAddress));
   }
   HostPort = -1;
+  BadHostPort.clear();
+  JoinRequested = false;
   JoinAddress.clear();
 }
 

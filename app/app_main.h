@@ -58,8 +58,11 @@ class KEXApp : public KEXObject {
   KAGame* Game = nullptr;
   // The online match, once one is hosted or joined.
   KANetSession* Online = nullptr;
-  // From the command line: host on this port (-1: do not host), or join this address.
+  // From the command line or the online menu: host on this port (-1: do not host), or join this
+  // address. BadHostPort holds the argument of "--host" when it is no port.
   int32_t HostPort = -1;
+  std::string BadHostPort;
+  bool JoinRequested = false;
   std::string JoinAddress;
 
  private:
@@ -89,6 +92,8 @@ class KEXApp : public KEXObject {
   void UpdateGame();
   // Hosts or joins as the command line or the game's online screen asks.
   void StartOnline();
+  // "--host PORT": the argument after "--host", a port or the next switch.
+  void ReadHostPort(const std::string& next);
   // Soak runs: KAROM_RUN_SECONDS (seconds of game time, usually with KAROM_FRAME_TIME) ends the loop
   // after that long; the numbers of entities, emitters and particles go to standard error once a
   // minute of game time, their peaks at the end.

@@ -72,7 +72,7 @@ void PrintHelp() {
       "  rx WIDTH            full screen, WIDTH pixels wide\n"
       "  ry HEIGHT           full screen, HEIGHT pixels high\n"
       "  --host [PORT]       host an online match on UDP port PORT (24680 when left out)\n"
-      "  --join HOST[:PORT]  join the online match hosted at HOST, a name or an address\n"
+      "  --join HOST[:PORT]  join the online match hosted at HOST, a name or an IPv4 address\n"
       "  --help              show this help and exit\n"
       "  --version           show the version and exit\n"
       "\n"

@@ -4,7 +4,8 @@
 //  - start-up: time from launch to the first presented frame;
 //  - steady play (at 640 x 480 only): allocations per frame of the whole frame loop, apart from the
 //    objects the game creates (sparks, shards, trail points, entities);
-//  - the main menu's frames per second;
+//  - the main menu's frames per second, and the processor time of the still main menu paced at 60 frames
+//    a second (as the game shows it without vertical sync) in per cent of one core;
 //  - the busiest play frame (80 background sprites, six blur ghosts, the mosaic pass, twenty crystals,
 //    hundreds of sparks, the score line and the tint) in frames per second, beside an empty
 //    clear-and-swap loop and a naive direct-GL replay of the same frame's work (with frame copies as
@@ -38,6 +39,7 @@
 #include "app/app_ini.h"
 #include "bench/allocation_counter.h"
 #include "app/app_main.h"
+#include "engine/core/kex_framepacer.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/gl/gl_main.h"
@@ -591,6 +593,40 @@ TMenuRate MeasureMenu(KEXApp& application) {
   return {Median(rates), Median(cpu)};
 }
 
+// The still main menu paced at 60 frames a second, as the game shows it where the driver offers no vertical
+// sync: the processor time of the whole process (the rasteriser's threads included) in per cent of one
+// core, and the frames per second reached (below 60 the machine starved it, and the share says little),
+// the median of the rounds.
+struct TPacedMenu {
+  double CorePercent = 0.0;
+  double Fps = 0.0;
+};
+
+TPacedMenu MeasurePacedMenu(KEXApp& application) {
+  constexpr double kPacedSeconds = 3.0;
+  KAGame& game = *application.Game;
+  game.SetState(kStateMainMenu);
+  kex()->Timer->SetFrameTime(kFixedFrame);
+  KEXFramePacer pacer;
+  std::vector<double> shares, rates;
+  for (int round = 0; round < kRounds; ++round) {
+    glFinish();
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    int frames = 0;
+    do {
+      game.UpdateFrame();
+      application.GL->Render();
+      pacer.WaitForNextFrame(1.0 / 60.0);
+      ++frames;
+    } while (Seconds(start) < kPacedSeconds);
+    glFinish();
+    shares.push_back(100.0 * (ProcessCpuSeconds() - cpuStart) / Seconds(start));
+    rates.push_back(frames / Seconds(start));
+  }
+  return {Median(shares), Median(rates)};
+}
+
 // One window size in this process: everything the header lists.
 void MeasureSize(const std::filesystem::path& shipped, const Clock::time_point entered, int64_t launchNs) {
   const std::filesystem::path folder = MakeRunFolder(shipped);
@@ -644,6 +680,10 @@ void MeasureSize(const std::filesystem::path& shipped, const Clock::time_point e
       const double menuFps = menu.Fps;
       std::printf("main menu: %.1f fps, %.1f ms of processor time per frame (median of %d rounds)\n", menuFps,
                   menu.CpuMs, kRounds);
+      const TPacedMenu paced = MeasurePacedMenu(*application);
+      const double pacedMenu = paced.CorePercent;
+      std::printf("still main menu paced at 60 fps: %.1f %% of a core at %.1f fps (median of %d rounds)\n",
+                  pacedMenu, paced.Fps, kRounds);
 
       SetUpBusiestFrame(*application);
       // The game's own frames first, so that the peak memory is the game's, before the replay makes
@@ -679,9 +719,9 @@ void MeasureSize(const std::filesystem::path& shipped, const Clock::time_point e
                   Median(clearSwap), directFps, gameFps, gameFps / directFps, Median(directCpu), Median(gameCpu),
                   Median(directCpu) / Median(gameCpu));
       std::printf("peak resident memory of the game: %.1f MiB\n", peakMiB);
-      std::printf("result %dx%d %dx%d %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", windowWidth, windowHeight,
+      std::printf("result %dx%d %dx%d %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", windowWidth, windowHeight,
                   display.Picture.Width, display.Picture.Height, directFps, gameFps, menuFps, peakMiB,
-                  startUpSeconds * 1000.0, Median(directCpu), Median(gameCpu));
+                  startUpSeconds * 1000.0, Median(directCpu), Median(gameCpu), pacedMenu);
     }
     delete application;
     delete engine;
@@ -711,18 +751,18 @@ void MeasureAllSizes(const std::filesystem::path& self) {
     }
     if (pclose(child) != 0) std::printf("render bench: the run at %s failed\n", size);
   }
-  std::printf("\n%-10s %-10s %10s %9s %8s %13s %9s %9s %9s %9s\n", "window", "picture", "direct fps", "game fps",
-              "game/dir", "cpu ms d/g", "cpu d/g", "menu fps", "peak MiB", "start ms");
+  std::printf("\n%-10s %-10s %10s %9s %8s %13s %9s %9s %11s %9s %9s\n", "window", "picture", "direct fps", "game fps",
+              "game/dir", "cpu ms d/g", "cpu d/g", "menu fps", "menu@60 %", "peak MiB", "start ms");
   for (const std::string& result : results) {
     char window[32] = {}, picture[32] = {};
-    double direct = 0, game = 0, menu = 0, peak = 0, start = 0, directCpu = 0, gameCpu = 0;
-    if (std::sscanf(result.c_str(), "%31s %31s %lf %lf %lf %lf %lf %lf %lf", window, picture, &direct, &game, &menu,
-                    &peak, &start, &directCpu, &gameCpu) != 9) {
+    double direct = 0, game = 0, menu = 0, peak = 0, start = 0, directCpu = 0, gameCpu = 0, pacedMenu = 0;
+    if (std::sscanf(result.c_str(), "%31s %31s %lf %lf %lf %lf %lf %lf %lf %lf", window, picture, &direct, &game,
+                    &menu, &peak, &start, &directCpu, &gameCpu, &pacedMenu) != 10) {
       continue;
     }
-    std::printf("%-10s %-10s %10.1f %9.1f %7.2fx %6.1f/%6.1f %8.2fx %9.1f %9.1f %9.0f\n", window, picture, direct, game,
-                direct > 0 ? game / direct : 0.0, directCpu, gameCpu, gameCpu > 0 ? directCpu / gameCpu : 0.0, menu,
-                peak, start);
+    std::printf("%-10s %-10s %10.1f %9.1f %7.2fx %6.1f/%6.1f %8.2fx %9.1f %11.1f %9.1f %9.0f\n", window, picture, direct,
+                game, direct > 0 ? game / direct : 0.0, directCpu, gameCpu, gameCpu > 0 ? directCpu / gameCpu : 0.0,
+                menu, pacedMenu, peak, start);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
+#include "engine/gl/gl_main.h"
 #include "engine/input/input_main.h"
 #include "engine/services/file_file.h"
 #include "engine/services/resource_list.h"
@@ -51,6 +52,7 @@ const TMatchSettings kDefaultMatch;
 const TOptions kDefaultOptions;
 constexpr float kGoalRumble = 0.8f;          // strength 0 ... 1
 constexpr float kGoalRumbleSeconds = 0.4f;
+constexpr float kOnlineOnlyNoticeSeconds = 2.5f;
 // Kept as a string: without music the game looks for it every frame, and a name this long would
 // otherwise be copied to the heap each time.
 const std::string kMusic = "sounds\\hydrotopos";
@@ -160,6 +162,10 @@ void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle);
 void KAGame::UpdateFrame() {
   kex()->Timer->SetTimeScale(1.0f);
   if (State > kStateServe || !Frozen()) kex()->Timer->Advance(StateTime);
+  if (OnlineErrorFrame()) {
+    StartMusic();
+    return;
+  }
   switch (State) {
     case kStatePlay: PlayFrame(); break;
     case kStateServe: ServeFrame(); break;
@@ -283,6 +289,7 @@ void KAGame::MatchControls() {
   }
   if (ActionPressed("Pause", "Menu") && PadMissing == 0) Paused = !Paused;
   PadMatchControls();
+  if (!Paused) FocusPause = false;
   if (MenuActionPressed("Quit")) {
     // An endless match ends at once; a match to a score limit asks first.
     if (Match().ScoreLimit != ka::match::kNoScoreLimit) {
@@ -302,7 +309,36 @@ void KAGame::PauseForFocusLoss() {
   // An online match cannot stand still on one machine only.
   if ((State != kStatePlay && State != kStateServe) || StepDriven) return;
   const bool humanPlays = (Player1 != nullptr && Player1->IsHuman()) || (Player2 != nullptr && Player2->IsHuman());
-  if (humanPlays) Paused = true;
+  if (!humanPlays || Paused) return;
+  Paused = true;
+  FocusPause = true;
+}
+
+void KAGame::ShowOnlineError(const std::string& text) { OnlineError = text; }
+
+bool KAGame::OnlineErrorFrame() {
+  if (OnlineError.empty()) return false;
+  if (MenuActionPressed("Accept") || MenuActionPressed("Quit")) {
+    PlaySound("sounds\\menuselect");
+    OnlineError.clear();
+  }
+  return true;
+}
+
+void KAGame::WatchOnlineOnlyKeys() {
+  if (OnlineOnlyNoticeTime > 0.0f) kex()->Timer->Retreat(OnlineOnlyNoticeTime);
+  if (!StepDriven) return;
+  const bool asked = ActionPressed("Pause", "Menu") || MenuActionPressed("Help") || ActionPressed("Hint", "Menu") ||
+                     ActionPressedOnAnyPad("Pause");
+  if (asked) OnlineOnlyNoticeTime = kOnlineOnlyNoticeSeconds;
+}
+
+std::string KAGame::BoundKeyName(std::string_view name, std::string_view group) const {
+  const KEXInput* input = Input();
+  const int32_t index = input ? input->FindAction(name, group) : -1;
+  if (index < 0) return {};
+  const int32_t code = input->Actions()[static_cast<size_t>(index)].Bindings[0];
+  return code == kx::input::kNone ? std::string() : KIKeyboard::KeyName(code);
 }
 
 void KAGame::QuitQuestionControls() {
@@ -435,6 +471,7 @@ void KAGame::HighScoreTableFrame() {
 void KAGame::OpenOnlineScreen() {
   SetState(kStateOnline);
   OnlineItem = kOnlineHost;
+  AddressEntry = false;
   std::ifstream file(KEXFileSystem::NativePath(OnlineAddressFile()));
   if (!std::getline(file, OnlineAddress)) OnlineAddress.clear();
   if (OnlineAddress.size() > kMaxAddressLength) OnlineAddress.clear();
@@ -451,6 +488,7 @@ void KAGame::OnlineScreenFrame() {
     PlaySound("sounds\\menumove");
     OnlineItem += 1;
   }
+  if (OnlineItem != kOnlineJoin) AddressEntry = false;
   if (MenuActionPressed("Quit")) {
     PlaySound("sounds\\menuselect");
     SetState(kStateMainMenu);
@@ -461,7 +499,10 @@ void KAGame::OnlineScreenFrame() {
   switch (OnlineItem) {
     case kOnlineHost: OnlineRequest = kOnlineHostRequest; break;
     case kOnlineJoin:
-      if (OnlineAddress.empty()) break;
+      if (OnlineAddress.empty()) {
+        AddressEntry = true;  // nothing to join yet: the address is typed next
+        break;
+      }
       RememberOnlineAddress();
       OnlineRequest = kOnlineJoinRequest;
       break;
@@ -473,6 +514,7 @@ void KAGame::OnlineKeyPress(uint8_t character) {
   if (character == kBackspace) {
     if (!OnlineAddress.empty()) OnlineAddress.pop_back();
     OnlineItem = kOnlineJoin;
+    AddressEntry = true;
     return;
   }
   // Names, addresses and ":port"; Space and Return choose, Escape leaves.
@@ -481,6 +523,7 @@ void KAGame::OnlineKeyPress(uint8_t character) {
   if (!allowed || character > 127 || OnlineAddress.size() >= kMaxAddressLength) return;
   OnlineAddress.push_back(static_cast<char>(character));
   OnlineItem = kOnlineJoin;
+  AddressEntry = true;
 }
 
 std::string KAGame::OnlineAddressFile() const { return kex()->FileSystem->UserDataPath("data\\online", "txt"); }
@@ -562,12 +605,15 @@ void KAGame::NewRound() {
   WallCrystals = 0;
   ConcaveTime = 0.0f;
   Paused = false;
+  FocusPause = false;
   ConfirmingQuit = false;
   Winner = 0;
 }
 
 void KAGame::NewGame() {
   ClearGame();
+  LocalSide = 0;
+  OnlineOnlyNoticeTime = 0.0f;
   Player1 = new KAGPlayer(this, kControlComputer, "CPU 1", 1);
   Player2 = new KAGPlayer(this, kControlComputer, "CPU 2", 2);
   const auto boundPad = [](int32_t joypad) { return joypad >= 1 && joypad <= ka::kPadSlots ? joypad - 1 : -1; };
@@ -750,6 +796,11 @@ bool KAGame::ActionPressedRepeatOnAnyPad(std::string_view name) const {
 
 bool KAGame::MenuActionPressed(std::string_view name) const {
   return ActionPressed(name, "Menu") || ActionPressedOnAnyPad(name);
+}
+
+bool KAGame::VSyncAvailable() const {
+  const KEXGL* gl = kexgl();
+  return gl == nullptr || gl->DisplayControl.VSyncAvailable();
 }
 
 bool KAGame::PadConnected() const {

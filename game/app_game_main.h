@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/kex_object.h"
 #include "game/app_game_settings.h"
@@ -104,6 +105,15 @@ class KAGame : public KEXObject {
   bool MatchPaused() const;
   // The window lost the focus: a match with a human pauses (resumed by P); one of computers plays on.
   void PauseForFocusLoss();
+  // An online session could not start or went away before its match: shown until the player
+  // acknowledges it (Return, Escape, a pad's A or B), over whatever screen is shown.
+  void ShowOnlineError(const std::string& text);
+  // During an online match, which leaves pause and help out: a press of their keys or pad buttons
+  // is answered by a short notice instead of nothing.
+  void WatchOnlineOnlyKeys();
+  bool OnlineOnlyNoticeShown() const { return OnlineOnlyNoticeTime > 0.0f; }
+  // The name of the key first bound to an action ("P" for the pause), empty without one.
+  std::string BoundKeyName(std::string_view name, std::string_view group) const;
 
   void SetState(int32_t state);
   int32_t GetState() const { return State; }
@@ -160,6 +170,8 @@ class KAGame : public KEXObject {
   bool ActionPressedRepeatOnAnyPad(std::string_view name) const;
   // Newly pressed in the "Menu" group or on any pad.
   bool MenuActionPressed(std::string_view name) const;
+  // Whether the display driver offers vertical sync (true without a display).
+  bool VSyncAvailable() const;
   // True while a pad with a game-controller mapping is connected.
   bool PadConnected() const;
   // The pad slot that steers a side (-1: none), and the side a slot steers (0: none).
@@ -182,6 +194,8 @@ class KAGame : public KEXObject {
   float ServeAngle = 270.0f;
   float PowerUpTime = 0.0f;
   bool Paused = false;
+  // The match was paused because the window lost the focus (not by the player's own key).
+  bool FocusPause = false;
   // Escape was pressed in a match to a score limit: Accept ends the match, Escape plays on.
   bool ConfirmingQuit = false;
   // The player number that won the match, 0 while nobody has.
@@ -226,6 +240,16 @@ class KAGame : public KEXObject {
   // The address to join as typed, first the one joined last time.
   std::string OnlineAddress;
   int32_t OnlineRequest = kOnlineNoRequest;
+  // The address is being typed: Return on an empty "Join" starts it, typing or Backspace too.
+  bool AddressEntry = false;
+  // Online: the side this machine's player steers (1 hosting, 2 joining); 0 in a match of one machine.
+  int32_t LocalSide = 0;
+  // Hosting: this machine's addresses with the port ("192.168.1.20:24680"), for the one who joins.
+  std::vector<std::string> HostAddresses;
+  // An online error waiting to be acknowledged; empty when there is none.
+  std::string OnlineError;
+  // Seconds the notice that pause and help are not available online stays.
+  float OnlineOnlyNoticeTime = 0.0f;
 
  private:
   void ClearGame();
@@ -256,6 +280,8 @@ class KAGame : public KEXObject {
   void OpenOnlineScreen();
   void OnlineScreenFrame();
   void OnlineKeyPress(uint8_t character);
+  // True while an online error waits; Return, Escape, A or B acknowledge it.
+  bool OnlineErrorFrame();
   // The address joined last, kept with the saved data ("data\online.txt" in a portable run).
   std::string OnlineAddressFile() const;
   void RememberOnlineAddress() const;

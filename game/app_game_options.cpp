@@ -178,7 +178,7 @@ std::string KAGOptions::Value(KAOptionEntry entry) const {
     case kOptionScreen: return options.Fullscreen ? "Full screen" : "Window";
     case kOptionWindowSize:
       return std::to_string(options.WindowWidth) + " x " + std::to_string(options.WindowHeight);
-    case kOptionVSync: return OnOff(options.VSync);
+    case kOptionVSync: return game_.VSyncAvailable() ? OnOff(options.VSync) : "Not available";
     case kOptionFrameCap:
       if (options.MaxFPS < 0) return "Display rate";
       if (options.MaxFPS == 0) return "None";
@@ -187,7 +187,9 @@ std::string KAGOptions::Value(KAOptionEntry entry) const {
     case kOptionFlashes: return OnOff(options.Flashes);
     case kOptionTint: return OnOff(options.Tint);
     case kOptionDifficulty: return std::string(ka::match::DifficultyName(options.Match.Difficulty));
-    case kOptionScoreLimit: return ka::match::ScoreLimitName(options.Match.ScoreLimit);
+    case kOptionScoreLimit:
+      return options.Match.ScoreLimit == ka::match::kNoScoreLimit ? OnOff(false)
+                                                                   : ka::match::ScoreLimitName(options.Match.ScoreLimit);
     default: return {};
   }
 }
@@ -275,7 +277,10 @@ void KAGOptions::Change(KAOptionEntry entry, int32_t direction) {
     case kOptionMute: options.Mute = !options.Mute; break;
     case kOptionScreen: options.Fullscreen = !options.Fullscreen; break;
     case kOptionWindowSize: StepWindowSize(options, direction); break;
-    case kOptionVSync: options.VSync = !options.VSync; break;
+    case kOptionVSync:
+      if (!game_.VSyncAvailable()) return;  // the setting stays for a driver that offers it
+      options.VSync = !options.VSync;
+      break;
     case kOptionFrameCap: options.MaxFPS = Step(kFrameCaps, options.MaxFPS, direction); break;
     case kOptionMotionBlur: options.MotionBlur = !options.MotionBlur; break;
     case kOptionFlashes: options.Flashes = !options.Flashes; break;

@@ -91,8 +91,7 @@ const KAGStateBuffer* KAGRollback::FinalState(int32_t step) const {
 }
 
 bool KAGRollback::Resync(int32_t step, const uint8_t* data, size_t size) {
-  // Steps this far back have no local inputs left to simulate them again with.
-  if (step < 0 || step < next_ - (kInputHistory - kSavedStates)) return false;
+  if (step < 0 || !WithinReach(step)) return false;
   SaveGameState(game_, scratch_);  // the present, should the bytes be no state
   TSaved& saved = saved_[Slot(step, kSavedStates)];
   const int32_t savedStep = saved.Step;

@@ -17,6 +17,12 @@ class KAGRollback {
   static constexpr int32_t kMostPrediction = 24;
   static constexpr int32_t kSavedStates = 32;
   static constexpr int32_t kInputHistory = 1024;
+  // How far the other side's present step can lie from this side's: a side runs at most
+  // kMostPrediction steps past the other's inputs, which run a few steps of input delay ahead of
+  // it, so the host's state is never more than that (and some room) ahead; behind, a state may
+  // have been under way for up to two seconds.
+  static constexpr int32_t kReachAhead = kMostPrediction + 8;
+  static constexpr int32_t kReachBehind = 200;
 
   // localSide: 1 (left) or 2 (right).
   KAGRollback(KAGame& game, int32_t localSide);
@@ -24,6 +30,8 @@ class KAGRollback {
   // Starts at `step` from the game's present state.
   void Begin(int32_t step);
   int32_t NextStep() const { return next_; }
+  // The step is one the other side can be at now (see kReachAhead).
+  bool WithinReach(int32_t step) const { return step >= next_ - kReachBehind && step <= next_ + kReachAhead; }
   int32_t LocalSide() const { return localSide_; }
 
   void SetLocalInput(int32_t step, int8_t drive);
@@ -50,7 +58,7 @@ class KAGRollback {
   int32_t LatestFinalStep() const;
   // Makes the given state (the host's) the state at the start of `step` and simulates up to the
   // present from it, or jumps there when the game is behind. False, with the game unchanged, when the
-  // bytes are no state.
+  // bytes are no state or the step is out of reach.
   bool Resync(int32_t step, const uint8_t* data, size_t size);
 
   // Steps simulated again by the last Settle (0 when it had nothing to do), and the most at once.

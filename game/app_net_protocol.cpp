@@ -89,17 +89,27 @@ bool ReadNetMessage(const uint8_t* data, size_t size, KANetMessage& message) {
       message.Version = reader.Text(kNetLongestVersion);
       message.Rules = reader.Get<uint32_t>();
       break;
+    case kNetRejoin:
+      message.Protocol = reader.Get<uint16_t>();
+      message.Version = reader.Text(kNetLongestVersion);
+      message.Rules = reader.Get<uint32_t>();
+      message.Token = reader.Get<uint64_t>();
+      break;
     case kNetWelcome:
       message.Protocol = reader.Get<uint16_t>();
       message.Version = reader.Text(kNetLongestVersion);
       break;
     case kNetRefuse:
       message.Reason = reader.Get<uint8_t>();
-      if (message.Reason < kRefuseVersion || message.Reason > kRefuseRules) reader.Fail();
+      if (message.Reason < kRefuseVersion || message.Reason > kRefuseSeat) reader.Fail();
       message.Protocol = reader.Get<uint16_t>();
       message.Version = reader.Text(kNetLongestVersion);
       break;
     case kNetStart:
+      message.Step = reader.Step();
+      message.Token = reader.Get<uint64_t>();
+      message.State = reader.Rest(message.StateSize);
+      break;
     case kNetResync:
       message.Step = reader.Step();
       message.State = reader.Rest(message.StateSize);
@@ -157,9 +167,18 @@ void KANetWriter::Refuse(uint8_t reason, uint16_t protocol, std::string_view ver
   Text(version);
 }
 
-void KANetWriter::Start(int32_t step, const uint8_t* state, size_t stateSize) {
+void KANetWriter::Rejoin(uint16_t protocol, std::string_view version, uint32_t rules, uint64_t token) {
+  Begin(kNetRejoin);
+  Put(protocol);
+  Text(version);
+  Put(rules);
+  Put(token);
+}
+
+void KANetWriter::Start(int32_t step, uint64_t token, const uint8_t* state, size_t stateSize) {
   Begin(kNetStart);
   Put(step);
+  Put(token);
   Put(static_cast<uint32_t>(stateSize));
   Bytes(state, stateSize);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "app/app_constant.h"
 #include "app/app_ini.h"
@@ -16,16 +17,32 @@
 namespace {
 constexpr int64_t kStepMs = 10;
 constexpr int32_t kMostStepsPerFrame = 8;  // a longer stall is not made up in one burst
-constexpr int64_t kConnectMs = 10000;      // a host that has not answered by then is not there
+constexpr int64_t kConnectMs = 10000;      // a host that has not started a match by then is not there
 constexpr int64_t kRetryMs = 2000;
 constexpr int64_t kNoticeMs = 5000;
-constexpr int32_t kMalformedLogEvery = 100;
 constexpr uint32_t kDelayMarginMs = 10;
 
 int64_t Now() { return platform::ClockMilliseconds(); }
 
 std::string VersionText(uint16_t protocol, std::string_view version) {
   return "Karom " + std::string(version) + " (protocol " + std::to_string(protocol) + ")";
+}
+
+std::string ThisVersion() { return VersionText(kNetProtocol, ka::kApplicationVersion); }
+
+// A secret no caller can guess: the seat token.
+uint64_t NewToken() {
+  std::random_device source;
+  uint64_t token = 0;
+  while (token == 0) token = (static_cast<uint64_t>(source()) << 32) ^ source();
+  return token;
+}
+
+// The text with the name in it cut for the screen.
+std::string WithShownName(std::string text, const std::string& name) {
+  const size_t at = name.empty() ? std::string::npos : text.find(name);
+  if (at != std::string::npos) text.replace(at, name.size(), KANetSession::ShownName(name));
+  return text;
 }
 }  // namespace
 
@@ -35,23 +52,47 @@ KANetSession::~KANetSession() {
   if (InMatch() || phase_ == kWaiting || phase_ == kHandshake) Leave();
 }
 
-bool KANetSession::ParseAddress(const std::string& text, std::string& host, uint16_t& port) {
-  const size_t colon = text.rfind(':');
-  host = text.substr(0, colon);
-  port = kNetDefaultPort;
-  if (host.empty()) return false;
-  if (colon == std::string::npos) return true;
-  const std::string digits = text.substr(colon + 1);
+bool KANetSession::ParsePort(const std::string& text, uint16_t& port) {
   const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), isDigit)) return false;
-  const int value = std::stoi(digits);
+  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), isDigit)) return false;
+  const int value = std::stoi(text);
   if (value < 1 || value > 65535) return false;
   port = static_cast<uint16_t>(value);
   return true;
 }
 
-uint32_t KANetSession::RulesChecksum() const {
-  const KAIni& settings = game_.Settings();
+bool KANetSession::ParseAddress(const std::string& text, std::string& host, uint16_t& port) {
+  port = kNetDefaultPort;
+  std::string portText;
+  bool hasPort = false;
+  if (!text.empty() && text.front() == '[') {
+    const size_t close = text.find(']');
+    if (close == std::string::npos) return false;
+    host = text.substr(1, close - 1);
+    const std::string rest = text.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return false;
+      hasPort = true;
+      portText = rest.substr(1);
+    }
+  } else if (std::count(text.begin(), text.end(), ':') == 1) {
+    const size_t colon = text.find(':');
+    host = text.substr(0, colon);
+    hasPort = true;
+    portText = text.substr(colon + 1);
+  } else {
+    host = text;  // a name, an IPv4 address or a bare IPv6 address
+  }
+  if (host.empty()) return false;
+  return !hasPort || ParsePort(portText, port);
+}
+
+std::string KANetSession::ShownName(const std::string& name) {
+  if (name.size() <= kLongestShownName) return name;
+  return name.substr(0, kLongestShownName - 3) + "...";
+}
+
+uint32_t KANetSession::RulesChecksum(const KAIni& settings) {
   const float rules[] = {settings.MaxPaddleSpeed,   settings.HitZoneAngleDeviation,     settings.TopSpinIntensity,
                          settings.BallStartSpeed,   settings.BallSpeedUpTimer,          settings.BallSpeedUpIncrease,
                          settings.BallSteepestAngle, settings.BallSteepestAngleHitPaddle, settings.BallMaximumAngularSpeed,
@@ -71,6 +112,19 @@ void KANetSession::SetNotice(const std::string& text, int64_t showMs) {
   noticeUntilMs_ = showMs > 0 ? Now() + showMs : 0;
 }
 
+void KANetSession::LogLimited(TLine line, const std::string& text) {
+  KANetLogLine& limit = lines_[line];
+  if (limit.Due(Now())) KEXConsole::Log(limit.Counted(text));
+}
+
+void KANetSession::Malformed() {
+  ++malformed_;
+  // Dropped and counted, never acted on.
+  if (lines_[kLineMalformed].Due(Now())) {
+    KEXConsole::Log("Online: a malformed packet was dropped (" + std::to_string(malformed_) + " so far)");
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Starting
 
@@ -84,6 +138,7 @@ void KANetSession::Host(uint16_t port) {
     Fail("Cannot host: " + error);
     return;
   }
+  token_ = NewToken();
   phase_ = kWaiting;
   since_ = Now();
   KEXConsole::Log("Online: hosting on UDP port " + std::to_string(port));
@@ -98,19 +153,19 @@ void KANetSession::Join(const std::string& host, uint16_t port) {
   game_.NewSteppedGame(0);
   std::string error;
   if (!link_.Connect(host, port, error)) {
-    Fail("Cannot join: " + error);
+    Fail("Cannot join: " + error, WithShownName("Cannot join: " + error, host));
     return;
   }
   phase_ = kWaiting;
   since_ = Now();
   nextAttemptMs_ = since_ + kRetryMs;
   KEXConsole::Log("Online: joining " + host + ":" + std::to_string(port));
-  SetNotice("Connecting to " + host + ":" + std::to_string(port));
+  SetNotice("Connecting to " + ShownName(host) + ":" + std::to_string(port));
 }
 
 void KANetSession::BeginMatch(int32_t step) {
   const int64_t now = Now();
-  delay_ = DelayFor(link_.RoundTripMs());
+  delay_ = DelayFor(link_.RoundTripMs(peer_));
   rollback_->Begin(step);
   for (int32_t s = step; s < step + delay_; ++s) rollback_->SetLocalInput(s, 0);
   startMs_ = now - step * kStepMs;
@@ -122,23 +177,26 @@ void KANetSession::BeginMatch(int32_t step) {
   ownSums_.fill(TSum{});
   theirSums_.fill(TSum{});
   stalledSinceMs_ = -1;
+  waitingSinceMs_ = -1;
+  noticeSecond_ = -1;
+  lastResync_ = -1;
   phase_ = kPlaying;
   game_.StepDriven = true;
   SetNotice("");
-  KEXConsole::Log("Online: the match runs from step " + std::to_string(step) + " with an input delay of " +
-                  std::to_string(delay_) + " steps (round trip " + std::to_string(link_.RoundTripMs()) + " ms)");
+  LogLimited(kLineBegin, "Online: the match runs from step " + std::to_string(step) + " with an input delay of " +
+                             std::to_string(delay_) + " steps (round trip " + std::to_string(link_.RoundTripMs(peer_)) +
+                             " ms)");
 }
 
-void KANetSession::SendStart() {
-  const int32_t step = phase_ == kLost ? rollback_->NextStep() : 0;
+void KANetSession::SendStart(int32_t step) {
   SaveGameState(game_, state_);
-  writer_.Start(step, state_.Data(), state_.Size());
+  writer_.Start(step, token_, state_.Data(), state_.Size());
   SendReliable();
   BeginMatch(step);
 }
 
 void KANetSession::SendReliable() {
-  link_.Send(writer_.Data(), writer_.Size(), true);
+  link_.Send(peer_, writer_.Data(), writer_.Size(), true);
   link_.Flush();
 }
 
@@ -146,12 +204,14 @@ void KANetSession::SendReliable() {
 // Frame
 
 void KANetSession::UpdateFrame() {
+  resyncedThisFrame_ = false;
   if (phase_ != kIdle && phase_ != kEnded) {
     link_.Service(*this);
     if (phase_ != kEnded && game_.MenuActionPressed("Quit")) Leave();
   }
   const int64_t now = Now();
   if (noticeUntilMs_ > 0 && now >= noticeUntilMs_) SetNotice("");
+  if (hosting_ && phase_ != kIdle && phase_ != kEnded) LetGoOfSilentCallers(now);
   KEXTimer* timer = kex()->Timer;
   const float frameTime = timer->FrameTime;
   switch (phase_) {
@@ -160,19 +220,25 @@ void KANetSession::UpdateFrame() {
       KeepPace(now);
       SendInputs();
       TakeChecksums();
+      WatchStall(now);
       break;
     case kLost:
-      WatchLostLink(now);
+      WatchForOther(now);
+      if (!hosting_ && phase_ == kLost) TryConnect(now);
       break;
     case kWaiting:
     case kHandshake:
       if (hosting_) break;
       if (now - since_ > kConnectMs) {
-        Fail("No answer from " + host_ + ":" + std::to_string(port_));
-      } else if (!link_.IsConnected() && now >= nextAttemptMs_) {
-        std::string error;
-        link_.Connect(host_, port_, error);
-        nextAttemptMs_ = now + kRetryMs;
+        const std::string where = host_ + ":" + std::to_string(port_);
+        const std::string shown = ShownName(host_) + ":" + std::to_string(port_);
+        if (phase_ == kHandshake) {
+          Fail("The host at " + where + " did not start a match", "The host at " + shown + " did not start a match");
+        } else {
+          Fail("No answer from " + where, "No answer from " + shown);
+        }
+      } else {
+        TryConnect(now);
       }
       break;
     case kIdle:
@@ -182,6 +248,13 @@ void KANetSession::UpdateFrame() {
   }
   timer->SetFrameTime(frameTime);  // the presentation goes on by the measured frame
   link_.Flush();
+}
+
+void KANetSession::TryConnect(int64_t now) {
+  if (link_.IsConnected(peer_) || now < nextAttemptMs_) return;
+  std::string error;
+  link_.Connect(host_, port_, error);
+  nextAttemptMs_ = now + kRetryMs;
 }
 
 int8_t KANetSession::LocalDrive() const {
@@ -220,13 +293,15 @@ void KANetSession::RunSteps(int64_t now) {
       return;
     }
     rollback_->Advance();
-    stalledSinceMs_ = -1;
   }
+  // Only a pass that runs every step due ends a stall: inputs that trickle in a step at a time
+  // keep the match as good as still.
+  stalledSinceMs_ = -1;
 }
 
 void KANetSession::KeepPace(int64_t now) {
   // The side that runs ahead of the other slows down by a millisecond a frame until they meet.
-  const uint32_t roundTrip = link_.RoundTripMs();
+  const uint32_t roundTrip = link_.RoundTripMs(peer_);
   const int64_t theirs = remoteStep_ + (now - remoteStepAt_ + roundTrip / 2) / kStepMs;
   if (rollback_->NextStep() > theirs + 1) startMs_ += 1;
   if (now < nextDelayCheckMs_) return;
@@ -238,8 +313,8 @@ void KANetSession::KeepPace(int64_t now) {
   const int32_t delay = up > delay_ ? up : (down < delay_ ? down : delay_);
   if (delay == delay_) return;
   delay_ = delay;
-  KEXConsole::Log("Online: input delay now " + std::to_string(delay_) + " steps (round trip " +
-                  std::to_string(roundTrip) + " ms)");
+  LogLimited(kLineDelay, "Online: input delay now " + std::to_string(delay_) + " steps (round trip " +
+                             std::to_string(roundTrip) + " ms)");
 }
 
 void KANetSession::SendInputs() {
@@ -249,7 +324,7 @@ void KANetSession::SendInputs() {
   int8_t drives[kNetMostInputs];
   for (int32_t i = 0; i < count; ++i) drives[i] = rollback_->LocalInput(first + i);
   writer_.Inputs(rollback_->ConfirmedRemote(), rollback_->NextStep(), first, drives, count);
-  link_.Send(writer_.Data(), writer_.Size(), false);
+  link_.Send(peer_, writer_.Data(), writer_.Size(), false);
 }
 
 void KANetSession::TakeChecksums() {
@@ -282,16 +357,50 @@ void KANetSession::CompareChecksums(int32_t step) {
   if (!differ) return;
   const int32_t from = rollback_->LatestFinalStep();
   const KAGStateBuffer* state = rollback_->FinalState(from);
-  KEXConsole::Log("Online: the match states differ at step " + std::to_string(step) + " (" + sums +
-                  "); both sides go on from the host's state of step " + std::to_string(from));
-  if (state == nullptr) return;
+  LogLimited(kLineDiffer, "Online: the match states differ at step " + std::to_string(step) + " (" + sums +
+                              "); both sides go on from the host's state of step " + std::to_string(from));
+  // One resynchronisation a step: the joiner takes each step's only once.
+  if (state == nullptr || from <= lastResync_) return;
+  lastResync_ = from;
   writer_.Resync(from, state->Data(), state->Size());
   SendReliable();
   ++resyncs_;
 }
 
-void KANetSession::WatchLostLink(int64_t now) {
-  const int64_t left = kGraceMs - (now - since_);
+// ---------------------------------------------------------------------------------------------
+// Waiting for the other player
+
+void KANetSession::WatchStall(int64_t now) {
+  if (stalledSinceMs_ < 0 || now - stalledSinceMs_ < kStallMs) {
+    if (waitingSinceMs_ >= 0) {
+      waitingSinceMs_ = -1;
+      noticeSecond_ = -1;
+      SetNotice("");
+      LogLimited(kLineResumed, "Online: the other player's inputs arrive again");
+    }
+    return;
+  }
+  if (waitingSinceMs_ < 0) {
+    waitingSinceMs_ = now;
+    LogLimited(kLineStalled, "Online: no inputs from the other player; waiting up to 15 s for them");
+  }
+  WatchForOther(now);
+}
+
+void KANetSession::LoseConnection(int64_t now) {
+  phase_ = kLost;
+  peer_ = 0;
+  // A wait that began with the inputs standing still goes on counting.
+  if (waitingSinceMs_ < 0) {
+    waitingSinceMs_ = now;
+    noticeSecond_ = -1;
+  }
+  nextAttemptMs_ = now;
+  LogLimited(kLineLost, "Online: the connection is lost; waiting up to 15 s for the other player");
+}
+
+void KANetSession::WatchForOther(int64_t now) {
+  const int64_t left = kGraceMs - (now - waitingSinceMs_);
   if (left <= 0) {
     HandOver("The other player did not come back: the computer plays their side");
     return;
@@ -300,11 +409,6 @@ void KANetSession::WatchLostLink(int64_t now) {
   if (seconds != noticeSecond_) {
     noticeSecond_ = seconds;
     SetNotice("Connection lost: waiting for the other player (" + std::to_string(seconds) + " s)");
-  }
-  if (!hosting_ && !link_.IsConnected() && now >= nextAttemptMs_) {
-    std::string error;
-    link_.Connect(host_, port_, error);
-    nextAttemptMs_ = now + kRetryMs;
   }
 }
 
@@ -318,6 +422,7 @@ void KANetSession::Leave() {
   SendReliable();
   link_.Close();
   phase_ = kEnded;
+  waitingSinceMs_ = -1;
   game_.StepDriven = false;
   KEXConsole::Log("Online: left the match");
   if (inMatch) LogSummary();
@@ -337,6 +442,7 @@ void KANetSession::HandOver(const std::string& why) {
   game_.StepDriven = false;
   link_.Close();
   phase_ = kEnded;
+  waitingSinceMs_ = -1;
   KEXConsole::Log("Online: " + why);
   LogSummary();
   SetNotice(why, kNoticeMs);
@@ -348,112 +454,206 @@ void KANetSession::LogSummary() {
                   " resynchronisations, " + std::to_string(malformed_) + " malformed packets dropped");
 }
 
-void KANetSession::Fail(const std::string& why) {
+void KANetSession::Fail(const std::string& why, const std::string& shown) {
   link_.Close();
   phase_ = kEnded;
   game_.StepDriven = false;
   game_.SetState(kStateMainMenu);
   KEXConsole::Log("Online: " + why);
-  SetNotice(why, kNoticeMs);
+  SetNotice("");
+  game_.ShowOnlineError(shown.empty() ? why : shown);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The link's news
 
-void KANetSession::LinkConnected() {
-  if (phase_ == kWaiting) {
-    phase_ = kHandshake;
-  }
-  if (hosting_) return;  // the joiner speaks first
-  writer_.Hello(kNetProtocol, ka::kApplicationVersion, RulesChecksum());
-  SendReliable();
-}
-
-void KANetSession::LinkDisconnected() {
-  const int64_t now = Now();
-  if (phase_ == kPlaying) {
-    phase_ = kLost;
-    since_ = now;
-    noticeSecond_ = -1;
-    nextAttemptMs_ = now + kRetryMs;
-    KEXConsole::Log("Online: the connection is lost; waiting up to 15 s for the other player");
-    return;
-  }
-  if (phase_ == kHandshake) phase_ = kWaiting;  // a host waits for the next caller; a joiner tries again
-}
-
-void KANetSession::LinkReceived(const uint8_t* data, size_t size) {
-  KANetMessage message;
-  bool understood = ReadNetMessage(data, size, message);
-  if (understood) {
-    switch (message.Kind) {
-      case kNetHello: understood = hosting_; if (understood) OnHello(message); break;
-      case kNetWelcome:
-        understood = !hosting_;
-        if (understood) KEXConsole::Log("Online: connected to " + VersionText(message.Protocol, message.Version));
-        break;
-      case kNetRefuse: understood = !hosting_; if (understood) OnRefuse(message); break;
-      case kNetStart: understood = !hosting_; if (understood) OnStart(message); break;
-      case kNetInputs: OnInputs(message); break;
-      case kNetChecksum: understood = hosting_; if (understood) OnChecksum(message); break;
-      case kNetResync: understood = !hosting_; if (understood) OnResync(message); break;
-      case kNetLeave:
-        if (InMatch()) {
-          HandOver("The other player left the match: the computer plays their side");
-        } else {
-          Fail("The other side ended the connection");
-        }
-        break;
+void KANetSession::LinkConnected(NetConnection connection) {
+  if (!hosting_) {
+    peer_ = connection;
+    if (phase_ == kWaiting) phase_ = kHandshake;
+    // The joiner speaks first: a new player says hello, a player who lost the connection shows
+    // the seat token.
+    if (phase_ == kLost) {
+      writer_.Rejoin(kNetProtocol, ka::kApplicationVersion, RulesChecksum(game_.Settings()), token_);
+    } else {
+      writer_.Hello(kNetProtocol, ka::kApplicationVersion, RulesChecksum(game_.Settings()));
     }
+    SendReliable();
+    return;
   }
-  if (understood) return;
-  // Dropped and counted, never acted on.
-  if (malformed_++ % kMalformedLogEvery == 0) {
-    KEXConsole::Log("Online: a malformed packet was dropped (" + std::to_string(malformed_) + " so far)");
+  for (TCaller& caller : callers_) {
+    if (caller.Connection != 0) continue;
+    caller = {connection, Now()};
+    ShowCallers();
+    return;
+  }
+  link_.Drop(connection);  // the link holds no more connections than there are places
+}
+
+void KANetSession::LinkDisconnected(NetConnection connection) {
+  if (connection != peer_) {
+    ForgetCaller(connection);
+    return;
+  }
+  if (phase_ == kPlaying) {
+    LoseConnection(Now());
+    return;
+  }
+  peer_ = 0;
+  if (phase_ == kHandshake) phase_ = kWaiting;  // the joiner tries again
+}
+
+void KANetSession::ForgetCaller(NetConnection connection) {
+  for (TCaller& caller : callers_) {
+    if (caller.Connection == connection) caller = TCaller{};
+  }
+  ShowCallers();
+}
+
+void KANetSession::ShowCallers() {
+  if (!hosting_ || (phase_ != kWaiting && phase_ != kHandshake)) return;
+  const bool any = std::any_of(callers_.begin(), callers_.end(), [](const TCaller& c) { return c.Connection != 0; });
+  phase_ = any ? kHandshake : kWaiting;
+}
+
+void KANetSession::LetGoOfSilentCallers(int64_t now) {
+  for (TCaller& caller : callers_) {
+    if (caller.Connection == 0 || now - caller.SinceMs < kHelloMs) continue;
+    link_.Drop(caller.Connection);
+    caller = TCaller{};
+    LogLimited(kLineSilentCaller, "Online: a caller that did not say hello within " + std::to_string(kHelloMs / 1000) +
+                                      " s was let go");
+  }
+  ShowCallers();
+}
+
+void KANetSession::LinkReceived(NetConnection connection, const uint8_t* data, size_t size) {
+  KANetMessage message;
+  if (!ReadNetMessage(data, size, message)) {
+    Malformed();
+  } else if (connection == peer_) {
+    FromPeer(message);
+  } else if (hosting_ && (message.Kind == kNetHello || message.Kind == kNetRejoin)) {
+    OnHello(connection, message);
+  } else {
+    Malformed();  // a caller says hello first
   }
 }
 
-void KANetSession::OnHello(const KANetMessage& message) {
-  if (phase_ != kHandshake && phase_ != kLost) return;
-  uint8_t refusal = 0;
-  if (message.Protocol != kNetProtocol || message.Version != ka::kApplicationVersion) {
-    refusal = kRefuseVersion;
-    KEXConsole::Log("Online: a player with " + VersionText(message.Protocol, message.Version) +
-                    " was turned away; this is " + VersionText(kNetProtocol, ka::kApplicationVersion));
-  } else if (message.Rules != RulesChecksum()) {
-    refusal = kRefuseRules;
-    KEXConsole::Log("Online: a player with other GAMEPLAY settings was turned away");
+void KANetSession::FromPeer(const KANetMessage& message) {
+  bool understood = true;
+  switch (message.Kind) {
+    case kNetHello:
+    case kNetRejoin: understood = false; break;  // the player has said hello already
+    case kNetWelcome:
+      understood = !hosting_ && phase_ != kPlaying;
+      if (understood) LogLimited(kLineWelcome, "Online: connected to " + VersionText(message.Protocol, message.Version));
+      break;
+    case kNetRefuse: understood = !hosting_; if (understood) OnRefuse(message); break;
+    case kNetStart: understood = !hosting_; if (understood) OnStart(message); break;
+    case kNetInputs: OnInputs(message); break;
+    case kNetChecksum: understood = hosting_; if (understood) OnChecksum(message); break;
+    case kNetResync: understood = !hosting_; if (understood) OnResync(message); break;
+    case kNetLeave:
+      if (InMatch()) {
+        HandOver("The other player left the match: the computer plays their side");
+      } else {
+        Fail("The other side ended the connection");
+      }
+      break;
   }
-  if (refusal != 0) {
-    writer_.Refuse(refusal, kNetProtocol, ka::kApplicationVersion);
-    SendReliable();
-    link_.Hangup();
-    if (phase_ == kHandshake) phase_ = kWaiting;
+  if (!understood) Malformed();
+}
+
+void KANetSession::OnHello(NetConnection connection, const KANetMessage& message) {
+  ForgetCaller(connection);  // it said hello in time
+  if (Refused(connection, message)) return;
+  const bool rejoin = message.Kind == kNetRejoin;
+  if (phase_ == kWaiting || phase_ == kHandshake) {
+    if (rejoin) {
+      LogLimited(kLineSeat, "Online: a caller with a seat token of no match here was turned away");
+      TurnAway(connection, kRefuseSeat);
+      return;
+    }
+    Seat(connection);
+    LogLimited(kLineJoined, "Online: a player joined");
+    SendStart(0);
     return;
   }
+  if (!InMatch()) return;
+  if (!rejoin) {
+    LogLimited(kLineFull, "Online: a caller was turned away: the match has both its players");
+    TurnAway(connection, kRefuseFull);
+    return;
+  }
+  if (message.Token != token_) {
+    LogLimited(kLineSeat, "Online: a caller with a wrong seat token was turned away");
+    TurnAway(connection, kRefuseSeat);
+    return;
+  }
+  // The player is back, perhaps before their old connection was noticed lost.
+  if (peer_ != 0) link_.Drop(peer_);
+  Seat(connection);
+  LogLimited(kLineBack, "Online: the other player came back");
+  SendStart(rollback_->NextStep());
+}
+
+bool KANetSession::Refused(NetConnection connection, const KANetMessage& message) {
+  if (message.Protocol != kNetProtocol || message.Version != ka::kApplicationVersion) {
+    LogLimited(kLineVersion, "Online: a player with " + VersionText(message.Protocol, message.Version) +
+                                 " was turned away; this is " + ThisVersion());
+    TurnAway(connection, kRefuseVersion);
+    return true;
+  }
+  if (message.Rules != RulesChecksum(game_.Settings())) {
+    LogLimited(kLineRules, "Online: a player with other GAMEPLAY settings was turned away");
+    TurnAway(connection, kRefuseRules);
+    return true;
+  }
+  return false;
+}
+
+void KANetSession::TurnAway(NetConnection connection, uint8_t reason) {
+  writer_.Refuse(reason, kNetProtocol, ka::kApplicationVersion);
+  link_.Send(connection, writer_.Data(), writer_.Size(), true);
+  link_.Hangup(connection);
+}
+
+void KANetSession::Seat(NetConnection connection) {
+  peer_ = connection;
   writer_.Welcome(kNetProtocol, ka::kApplicationVersion);
   SendReliable();
-  KEXConsole::Log("Online: a player joined");
-  SendStart();
 }
 
 void KANetSession::OnRefuse(const KANetMessage& message) {
-  if (message.Reason == kRefuseVersion) {
-    Fail("The host runs " + VersionText(message.Protocol, message.Version) + "; this is " +
-         VersionText(kNetProtocol, ka::kApplicationVersion));
+  std::string why;
+  switch (message.Reason) {
+    case kRefuseVersion: why = "The host runs " + VersionText(message.Protocol, message.Version) + "; this is " + ThisVersion(); break;
+    case kRefuseRules: why = "The host plays with other GAMEPLAY settings"; break;
+    case kRefuseFull: why = "The host's match already has both its players"; break;
+    default: why = "The host did not take this player back"; break;
+  }
+  if (InMatch()) {
+    HandOver(why + ": the computer plays their side");
   } else {
-    Fail("The host plays with other GAMEPLAY settings");
+    Fail(why);
   }
 }
 
 void KANetSession::OnStart(const KANetMessage& message) {
-  if (phase_ != kHandshake && phase_ != kLost) return;
+  // A new match starts at step 0; a resumed one near where this side stood still.
+  const bool fits = phase_ == kHandshake ? message.Step == 0 : phase_ == kLost && rollback_->WithinReach(message.Step);
+  if (!fits) {
+    Malformed();
+    return;
+  }
   state_.Assign(message.State, message.StateSize);
   if (!LoadGameState(game_, state_)) {
-    ++malformed_;
+    Malformed();
     Fail("The host sent a match that cannot be read");
     return;
   }
+  token_ = message.Token;
   BeginMatch(message.Step);
 }
 
@@ -475,11 +675,14 @@ void KANetSession::OnChecksum(const KANetMessage& message) {
 }
 
 void KANetSession::OnResync(const KANetMessage& message) {
-  if (phase_ != kPlaying) return;
-  if (!rollback_->Resync(message.Step, message.State, message.StateSize)) {
-    ++malformed_;
+  // The host sends at most one a second, each of a later step and near this side's own.
+  if (phase_ != kPlaying || resyncedThisFrame_ || message.Step <= lastResync_ ||
+      !rollback_->Resync(message.Step, message.State, message.StateSize)) {
+    Malformed();
     return;
   }
+  resyncedThisFrame_ = true;
+  lastResync_ = message.Step;
   ++resyncs_;
-  KEXConsole::Log("Online: the host's state of step " + std::to_string(message.Step) + " replaces this side's");
+  LogLimited(kLineResync, "Online: the host's state of step " + std::to_string(message.Step) + " replaces this side's");
 }

@@ -2,20 +2,26 @@
 // An online match: one machine hosts (the left side), the other joins (the right side). Both run the
 // same match of fixed steps from the host's state; only the players' inputs, tagged with their step,
 // cross the network. Late inputs are absorbed by rollback, checksums every second catch a machine
-// that went its own way (it takes the host's state), and a dropped connection pauses the match for
-// up to 15 s before the computer takes the missing side over.
+// that went its own way (it takes the host's state), and a dropped connection, or a side whose inputs
+// stop coming, pauses the match for up to 15 s before the computer takes the missing side over.
+//
+// The host takes callers beside the player's seat: a caller that has not said hello within a few
+// seconds is let go, and the first that says hello with the same version and rules gets the seat
+// and a secret seat token. Only that token takes the seat back after a lost connection.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/core/kex_object.h"
+#include "game/app_net_log.h"
 #include "game/app_net_protocol.h"
 #include "game/app_game_state.h"
 #include "net/net_link.h"
 
 class KAGame;
 class KAGRollback;
+class KAIni;
 
 class KANetSession : public KEXObject, private NetLinkListener {
  public:
@@ -23,6 +29,12 @@ class KANetSession : public KEXObject, private NetLinkListener {
 
   static constexpr int64_t kGraceMs = 15000;     // a dropped player may come back this long
   static constexpr int32_t kChecksumSteps = 100;  // once a second
+  static constexpr int64_t kHelloMs = 3000;       // a caller says hello within this time or is let go
+  // The match standing still this long for the other side's inputs (beyond what the rollback hides)
+  // counts as waiting for the other player, as a lost connection does.
+  static constexpr int64_t kStallMs = 300;
+  // Names longer than this are cut, with an ellipsis, in what the screen shows.
+  static constexpr size_t kLongestShownName = 28;
 
   KANetSession(KEXObject* parent, KAGame& game);
   ~KANetSession() override;
@@ -31,8 +43,16 @@ class KANetSession : public KEXObject, private NetLinkListener {
   void Host(uint16_t port);
   // Connects to a host: a name or address and a port.
   void Join(const std::string& host, uint16_t port);
-  // Splits "HOST[:PORT]" (the port 24680 when left out); false when the port is no port number.
+  // Splits "HOST[:PORT]" (the port 24680 when left out); an IPv6 address stands in brackets before a
+  // port ("[::1]:24680") and bare without one ("::1"). False when there is no host or the port is no
+  // port number.
   static bool ParseAddress(const std::string& text, std::string& host, uint16_t& port);
+  // A port number 1 ... 65535 in decimal digits.
+  static bool ParsePort(const std::string& text, uint16_t& port);
+  // The name as the screen shows it: cut with "..." when longer than kLongestShownName.
+  static std::string ShownName(const std::string& name);
+  // The checksum of the GAMEPLAY settings both sides must share.
+  static uint32_t RulesChecksum(const KAIni& settings);
 
   // One pass of the frame loop in place of the game's own update: the network, the steps due since
   // the last pass, the inputs and checksums sent. Once the session has ended the game runs alone.
@@ -42,11 +62,14 @@ class KANetSession : public KEXObject, private NetLinkListener {
 
   TPhase Phase() const { return phase_; }
   bool InMatch() const { return phase_ == kPlaying || phase_ == kLost; }
+  // The match stands still for the other player (a lost connection, or no inputs from them).
+  bool WaitingForOther() const { return waitingSinceMs_ >= 0; }
   const KAGRollback* Rollback() const { return rollback_.get(); }
   int32_t InputDelay() const { return delay_; }
   int32_t MalformedPackets() const { return malformed_; }
   int32_t Resyncs() const { return resyncs_; }
-  // The longest time the match stood still because the other side's inputs were too far behind.
+  // The longest time the match could not keep up with the clock because the other side's inputs were
+  // too far behind.
   int64_t LongestStallMs() const { return longestStallMs_; }
   uint16_t LocalPort() const { return link_.LocalPort(); }
   // The drive of the local player from the keys of either side and the pads, -127 ... 127.
@@ -58,10 +81,42 @@ class KANetSession : public KEXObject, private NetLinkListener {
   }
 
  private:
-  void LinkConnected() override;
-  void LinkDisconnected() override;
-  void LinkReceived(const uint8_t* data, size_t size) override;
-  void OnHello(const KANetMessage& message);
+  // The log lines the other side can cause, each limited on its own.
+  enum TLine {
+    kLineMalformed,
+    kLineSilentCaller,
+    kLineVersion,
+    kLineRules,
+    kLineFull,
+    kLineSeat,
+    kLineBegin,
+    kLineJoined,
+    kLineBack,
+    kLineLost,
+    kLineStalled,
+    kLineResumed,
+    kLineDiffer,
+    kLineResync,
+    kLineDelay,
+    kLineWelcome,
+    kLineCount
+  };
+  struct TCaller {
+    NetConnection Connection = 0;
+    int64_t SinceMs = 0;
+  };
+
+  void LinkConnected(NetConnection connection) override;
+  void LinkDisconnected(NetConnection connection) override;
+  void LinkReceived(NetConnection connection, const uint8_t* data, size_t size) override;
+  void FromPeer(const KANetMessage& message);
+  void OnHello(NetConnection connection, const KANetMessage& message);
+  bool Refused(NetConnection connection, const KANetMessage& message);
+  void TurnAway(NetConnection connection, uint8_t reason);
+  void Seat(NetConnection connection);
+  void LetGoOfSilentCallers(int64_t now);
+  void ForgetCaller(NetConnection connection);
+  void ShowCallers();
   void OnRefuse(const KANetMessage& message);
   void OnStart(const KANetMessage& message);
   void OnInputs(const KANetMessage& message);
@@ -69,19 +124,24 @@ class KANetSession : public KEXObject, private NetLinkListener {
   void OnResync(const KANetMessage& message);
 
   void BeginMatch(int32_t step);
-  void SendStart();
+  void SendStart(int32_t step);
+  void LoseConnection(int64_t now);
+  void WatchStall(int64_t now);
+  void WatchForOther(int64_t now);
+  void TryConnect(int64_t now);
+  void Malformed();
+  void LogLimited(TLine line, const std::string& text);
   void RunSteps(int64_t now);
   void KeepPace(int64_t now);
   void SendInputs();
   void TakeChecksums();
   void CompareChecksums(int32_t step);
-  void WatchLostLink(int64_t now);
   void HandOver(const std::string& why);
-  void Fail(const std::string& why);
+  // Ends the session; `shown` is the screen's text when it is not `why`.
+  void Fail(const std::string& why, const std::string& shown = "");
   void LogSummary();
   void SendReliable();
   void SetNotice(const std::string& text, int64_t showMs = 0);
-  uint32_t RulesChecksum() const;
   static int32_t DelayFor(uint32_t roundTripMs);
 
   KAGame& game_;
@@ -91,6 +151,9 @@ class KANetSession : public KEXObject, private NetLinkListener {
   std::unique_ptr<KAGRollback> rollback_;
   TPhase phase_ = kIdle;
   bool hosting_ = false;
+  NetConnection peer_ = 0;  // the other player's connection
+  std::array<TCaller, NetLink::kListenConnections> callers_{};
+  uint64_t token_ = 0;  // the joiner's seat token
   std::string host_;
   uint16_t port_ = kNetDefaultPort;
   int32_t delay_ = 1;
@@ -115,6 +178,10 @@ class KANetSession : public KEXObject, private NetLinkListener {
   int32_t resyncs_ = 0;
   int64_t stalledSinceMs_ = -1;  // clock reading when the steps last stopped for want of inputs
   int64_t longestStallMs_ = 0;
+  int64_t waitingSinceMs_ = -1;  // clock reading when the wait for the other player began
+  int32_t lastResync_ = -1;      // the step of the last resynchronisation sent (host) or taken
+  bool resyncedThisFrame_ = false;
+  std::array<KANetLogLine, kLineCount> lines_{};
   int8_t (*driveSource_)(int32_t step, void* context) = nullptr;
   void* driveContext_ = nullptr;
 };

@@ -2,7 +2,7 @@
 # Builds what is missing and runs every benchmark: the game's update pass on a busy board, the
 # rollback of online play, a scripted human-like player against each level of the computer, the
 # rendering of the busiest play frame beside its two baselines and the main menu at three window sizes
-# (with start-up time, peak memory and allocations per frame), the frame cost of each screen and pass, the frame pacing, and the sound mixer. Benchmarks print figures and never fail: a missing display or a failed
+# (with start-up time, peak memory and allocations per frame), the frame cost of each screen and pass, the frame pacing, the sound mixer and the asset generator. Benchmarks print figures and never fail: a missing display or a failed
 # benchmark is reported and the others still run.
 #
 #   scripts/bench.sh [ROUNDS]     ROUNDS: how often the render benchmark runs (default 3)
@@ -48,4 +48,9 @@ echo "== frame pacing"
 "$run_dir/pacing_bench" || echo "bench: pacing_bench failed"
 echo "== sound mixer"
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$run_dir/mixer_bench" || echo "bench: mixer_bench failed"
+echo "== asset generator"
+generated=$(mktemp -d)
+TIMEFORMAT='%R s wall, %U s user, %S s system'
+{ time build/tools/karom_assetgen "$generated" >/dev/null; } 2>&1 || echo "bench: the asset generator failed"
+rm -rf "$generated"
 exit 0

@@ -8,11 +8,14 @@ void KEXFramePacer::WaitForNextFrame(double periodSeconds) {
     return;
   }
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(periodSeconds));
-  const Clock::time_point now = Clock::now();
+  std::this_thread::sleep_until(Advance(Clock::now(), period));
+}
+
+KEXFramePacer::Clock::time_point KEXFramePacer::Advance(Clock::time_point now, Clock::duration period) {
   if (due_ == Clock::time_point{} || now - due_ > period) {
     due_ = now + period;
   } else {
     due_ += period;
   }
-  std::this_thread::sleep_until(due_);
+  return due_;
 }

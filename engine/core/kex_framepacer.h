@@ -10,6 +10,8 @@ class KEXFramePacer {
   // does not wait. Frames are due on a fixed grid, so that a late wake-up does not delay the next
   // frame; a loop that fell behind by more than a period starts a new grid instead of catching up.
   void WaitForNextFrame(double periodSeconds);
+  // The grid alone: moves to the next due time for a frame that ends at `now` and returns it.
+  Clock::time_point Advance(Clock::time_point now, Clock::duration period);
   // Forgets the grid; the next wait starts a new one.
   void Reset() { due_ = Clock::time_point{}; }
 

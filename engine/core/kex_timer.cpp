@@ -1,6 +1,7 @@
 #include "engine/core/kex_timer.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "engine/core/kex_console.h"
@@ -46,6 +47,8 @@ void KEXTimer::Reset() {
 void KEXTimer::StartUp() {
   CounterFrequency = platform::PerformanceFrequency();
   if (const char* fixed = std::getenv("KAROM_FRAME_TIME")) SetFixedFrameTime(std::strtof(fixed, nullptr));
+  // KAROM_LOG_FPS=1 logs the frames of every clock second, for a look at the frame loop's pace from outside.
+  if (const char* fps = std::getenv("KAROM_LOG_FPS")) SetLogFPS(std::strcmp(fps, "1") == 0);
   KEXConsole::Log("KEX Main: Timer Class initialized!");
 }
 

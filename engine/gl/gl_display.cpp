@@ -64,6 +64,7 @@ void GLDisplay::SetFullScreen(bool on) {
   SDL_Window* window = gl_.Window;
   PlatformWindow* form = gl_.Form;
   if (on) {
+    if (form != nullptr) RememberWindowPlace(*form);
     if (form != nullptr) form->SetBorderless(true);
     if (!platform::SetDesktopFullScreen(window)) return;
     mode_ = TScreenMode::DesktopFullScreen;
@@ -76,8 +77,21 @@ void GLDisplay::SetFullScreen(bool on) {
   if (form != nullptr) {
     form->SetBorderless(false);
     form->SetClientSize(windowWidth_, windowHeight_);
-    form->CentreOnScreen();
+    if (windowPlaced_) {
+      form->MoveTo(windowX_, windowY_);
+    } else {
+      form->CentreOnScreen();
+    }
   }
+}
+
+// The window as the player left it (resized or moved by hand, say) is where full screen returns to.
+void GLDisplay::RememberWindowPlace(const PlatformWindow& form) {
+  if (form.ClientWidth() < 1 || form.ClientHeight() < 1) return;
+  windowWidth_ = form.ClientWidth();
+  windowHeight_ = form.ClientHeight();
+  form.ClientOrigin(windowX_, windowY_);
+  windowPlaced_ = true;
 }
 
 void GLDisplay::ToggleFullScreen() { SetFullScreen(mode_ == TScreenMode::Window); }
@@ -86,6 +100,7 @@ void GLDisplay::SetWindowSize(int32_t width, int32_t height) {
   if (width < 1 || height < 1) return;
   RememberWindowSize(width, height);
   PlatformWindow* form = gl_.Form;
+  windowPlaced_ = false;  // a size chosen in the options is centred
   if (mode_ != TScreenMode::Window || form == nullptr) return;
   form->SetClientSize(windowWidth_, windowHeight_);
   form->CentreOnScreen();
@@ -119,6 +134,8 @@ void GLDisplay::SetVSync(bool on) {
     platform::SetSwapInterval(on ? 1 : 0);
   }
 }
+
+bool GLDisplay::VSyncAvailable() const { return vsync_ == nullptr || vsync_->Supported; }
 
 TDisplayState GLDisplay::State() const {
   TDisplayState state;

@@ -53,13 +53,16 @@ class GLDisplay {
   explicit GLDisplay(KEXGL& gl) : gl_(gl) {}
 
   // ---- the run-time interface
-  // Full screen switched on at run time is the desktop's full screen; off returns to the window size.
+  // Full screen switched on at run time is the desktop's full screen; off returns to the window's size and
+  // place before it.
   void SetFullScreen(bool on);
   void ToggleFullScreen();
   // The window's client size; limited to the screen (one log line says so). In full screen it is kept
   // for the return to the window.
   void SetWindowSize(int32_t width, int32_t height);
   void SetVSync(bool on);
+  // False once the driver was found to offer no vertical sync ("VSync not supported!").
+  bool VSyncAvailable() const;
   // kFrameCapDisplayRate, kFrameCapNone or frames per second.
   void SetMaxFPS(int32_t fps) { maxFPS_ = fps < 0 ? kFrameCapDisplayRate : fps; }
   TDisplayState State() const;
@@ -85,11 +88,15 @@ class GLDisplay {
 
  private:
   int32_t PictureLimit();
+  void RememberWindowPlace(const PlatformWindow& form);
   KEXGL& gl_;
   GLVSync* vsync_ = nullptr;
   TScreenMode mode_ = TScreenMode::Window;
   int32_t windowWidth_ = 640;
   int32_t windowHeight_ = 480;
+  bool windowPlaced_ = false;  // the window's place before full screen is known
+  int32_t windowX_ = 0;
+  int32_t windowY_ = 0;
   int32_t drawableWidth_ = -1;
   int32_t drawableHeight_ = -1;
   int32_t limit_ = -1;

@@ -1,6 +1,7 @@
 #include "game/screens/app_glscene_highscore.h"
 
 #include "app/app_main.h"
+#include "engine/gl/gl_main.h"
 #include "engine/gl2d/gl_2D.h"
 #include "game/app_game_highscore.h"
 #include "game/app_game_main.h"
@@ -28,11 +29,21 @@ void KAGLSHighScore::RenderNameEntry() {
   if (game.PadConnected()) RenderLetterPicker(game.PickerCell);
 }
 
+namespace {
+float PickerX(int32_t cell) { return 80.0f + 40.0f * static_cast<float>(cell % kPickerColumns); }
+float PickerY(int32_t cell) { return 330.0f + 35.0f * static_cast<float>(cell / kPickerColumns); }
+}  // namespace
+
 void KAGLSHighScore::RenderLetterPicker(int32_t selected) {
   const vec3 grey = {0.6f, 0.6f, 0.6f};
+  // A lit box under the cell the D-pad stands on, so that it stands out of the grey grid.
+  const float halfWidth = PickerLabel(selected).size() > 1 ? 37.0f : 18.0f;
+  const float boxX = PickerX(selected), boxY = PickerY(selected);
+  kexgl()->System2D->DrawQuad(kBlendAverage, {0.3f, 0.3f, 0.75f}, boxX - halfWidth, boxY - 16.0f, boxX + halfWidth,
+                              boxY + 16.0f, 0.85f);
   for (int32_t cell = 0; cell < kPickerColumns * kPickerRows; ++cell) {
-    const float x = 80.0f + 40.0f * static_cast<float>(cell % kPickerColumns);
-    const float y = 330.0f + 35.0f * static_cast<float>(cell / kPickerColumns);
+    const float x = PickerX(cell);
+    const float y = PickerY(cell);
     const std::string_view label = PickerLabel(cell);
     if (cell == selected) {
       Scene->DrawGlowText(kAlignCentre, label, x, y, 1.8f);

@@ -30,6 +30,7 @@
 #include "engine/math/kex_math.h"
 #include "engine/math/math_random.h"
 #include "game/app_game_player.h"
+#include "game/app_net_session.h"
 #include "game/screens/app_glscene_blur.h"
 #include "game/screens/app_glscene_board.h"
 #include "game/screens/app_glscene_flash.h"
@@ -46,6 +47,10 @@ constexpr const char* kFontPath = "textures\\fonts\\emulator";
 const vec3 kWhite = {1.0f, 1.0f, 1.0f};
 const vec3 kGrey = {0.6f, 0.6f, 0.6f};
 constexpr float kHudY = 30.0f;
+constexpr size_t kMaxHostAddresses = 4;
+constexpr size_t kErrorLineCharacters = 36;  // at size 1.2, within the box
+const std::string kComputer1 = "CPU 1";
+const std::string kComputer2 = "CPU 2";
 
 // The halo of a glowing text: 21 faint copies, 2.9 units apart, seven across and three down.
 constexpr std::array<vec2, 21> HaloOffsets() {
@@ -151,15 +156,11 @@ void KAGLScene::Render() {
       case kStateServe:
         Board->Render();
         DrawHud();
-        if (game->ConfirmingQuit) {
-          MatchEnd->RenderQuitQuestion();
-        } else if (game->Paused) {
-          DrawPaused();
-        }
+        DrawOnlineHud();
+        if (game->Paused && !game->ConfirmingQuit) DrawPaused();
         break;
       case kStateWinner:
         Board->Render();
-        MatchEnd->RenderWinner();
         break;
       case kStateMainMenu:
         Menu->Render();
@@ -184,9 +185,18 @@ void KAGLScene::Render() {
         break;
     }
     if (!game->Notice.empty()) DrawNotice(game->Notice);
+    if (HostWaiting()) DrawHostAddresses(game->HostAddresses);
     Flash->WhiteFlashes = game->Options().Flashes;
   }
   Flash->Render();
+  // The end of a match stands above everything on the board, the goal's flash included.
+  if (const KAGame* game = Game()) {
+    if (game->State == kStateWinner) MatchEnd->RenderWinner();
+    if (game->ConfirmingQuit && (game->State == kStatePlay || game->State == kStateServe)) {
+      MatchEnd->RenderQuitQuestion();
+    }
+    if (!game->OnlineError.empty()) DrawOnlineError(game->OnlineError);
+  }
   if (!Blur->Render(TintColour())) DrawTint();
   Glow->Render();
   gl->Permissions.AllowDepthTest = true;
@@ -217,7 +227,6 @@ bool KAGLScene::DrawPreparedHalo(KRFont& font, int32_t alignment, std::string_vi
                                  float size, float grey) {
   KEXGL* gl = kexgl();
   const TDisplaySettings& display = gl->Display;
-  if (display.Width <= 640 && display.Height <= 480) return false;
   THaloLayer& halo = HaloLayerFor(alignment, text, x, y, size);
   if (halo.Layer == nullptr || halo.PictureWidth != display.Width || halo.PictureHeight != display.Height) {
     if (!PrepareHalo(halo, font)) return false;
@@ -570,7 +579,7 @@ void KAGLScene::DrawHud() {
     FollowKeyNames(game->Options());
     DrawJoinPrompt(kAlignRight, keyNames_[0], keyNames_[1], 280, kHudY);
   } else {
-    system2D.DrawText(kFontName, kAlignRight, 280, kHudY, kWhite, 1.0f, 1.3f, game->Player1->Name);
+    system2D.DrawText(kFontName, kAlignRight, 280, kHudY, kWhite, 1.0f, 1.3f, HudName(*game, *game->Player1));
   }
   system2D.DrawText(kFontName, kAlignRight, 315, kHudY, kWhite, 1.0f, 1.6f, std::to_string(game->Player1->Score));
   system2D.DrawText(kFontName, kAlignCentre, 320, kHudY, kWhite, 1.0f, 1.6f, ":");
@@ -579,8 +588,38 @@ void KAGLScene::DrawHud() {
     FollowKeyNames(game->Options());
     DrawJoinPrompt(kAlignLeft, keyNames_[2], keyNames_[3], 360, kHudY);
   } else {
-    system2D.DrawText(kFontName, kAlignLeft, 360, kHudY, kWhite, 1.0f, 1.3f, game->Player2->Name);
+    system2D.DrawText(kFontName, kAlignLeft, 360, kHudY, kWhite, 1.0f, 1.3f, HudName(*game, *game->Player2));
   }
+  const int32_t limit = game->Match().ScoreLimit;
+  if (limit != ka::match::kNoScoreLimit && game->LocalSide == 0) {
+    if (limit != hudLimit_) {
+      hudLimit_ = limit;
+      limitText_ = "first to " + std::to_string(limit);
+    }
+    system2D.DrawText(kFontName, kAlignCentre, 320, kHudY + 22.0f, kGrey, 1.0f, 1.0f, limitText_);
+  }
+}
+
+// Online, both machines show the same match: each marks the side its player steers, and a side the
+// computer took over says so in place of the player's name.
+void KAGLScene::DrawOnlineHud() {
+  const KAGame* game = Game();
+  if (game == nullptr || game->LocalSide == 0 || game->Player1 == nullptr || game->Player2 == nullptr) return;
+  GL_2DSystem& system2D = System2D();
+  const KAGPlayer* local = game->GetPlayer(game->LocalSide);
+  if (local != nullptr && local->IsHuman()) {
+    const bool left = game->LocalSide == 1;
+    system2D.DrawText(kFontName, left ? kAlignRight : kAlignLeft, left ? 280.0f : 360.0f, kHudY + 22.0f, kGrey, 1.0f,
+                      1.0f, "(you)");
+  }
+  if (game->OnlineOnlyNoticeShown()) {
+    system2D.DrawText(kFontName, kAlignCentre, 320, 425, kWhite, 1.0f, 1.2f, "No pause or help in an online match");
+  }
+}
+
+const std::string& KAGLScene::HudName(const KAGame& game, const KAGPlayer& player) {
+  if (game.LocalSide == 0 || player.IsHuman()) return player.Name;
+  return player.Number == 1 ? kComputer1 : kComputer2;
 }
 
 const std::string& KAGLScene::KeyName(int32_t index) {
@@ -602,7 +641,15 @@ void KAGLScene::DrawPaused() {
   GL_2DSystem& system2D = System2D();
   system2D.DrawText(kFontName, kAlignCentre, 320, 240, kWhite, 1.0f, 3.0f, "Game Paused");
   const KAGame* game = Game();
-  if (game == nullptr || game->PadMissing == 0) return;
+  if (game == nullptr) return;
+  if (game->PadMissing == 0 && game->FocusPause) {
+    // Paused by the window losing the focus, not by the player: how to go on.
+    resumeText_.assign("Press ").append(game->BoundKeyName("Pause", "Menu"));
+    if (game->PadConnected()) resumeText_.append(" or Start");
+    resumeText_.append(" to go on");
+    system2D.DrawText(kFontName, kAlignCentre, 320, 290, kGrey, 1.0f, 1.2f, resumeText_);
+  }
+  if (game->PadMissing == 0) return;
   padText_.assign("Player ").append(std::to_string(game->PadMissing)).append("'s pad is missing");
   system2D.DrawText(kFontName, kAlignCentre, 320, 290, kWhite, 1.0f, 1.5f, padText_);
   system2D.DrawText(kFontName, kAlignCentre, 320, 320, kGrey, 1.0f, 1.2f, "Plug a pad in and press Start");
@@ -614,6 +661,65 @@ void KAGLScene::DrawPlainText(int32_t alignment, std::string_view text, float x,
 
 void KAGLScene::DrawNotice(const std::string& text) {
   System2D().DrawText(kFontName, kAlignCentre, 320, 200, kWhite, 1.0f, 1.5f, text);
+}
+
+void KAGLScene::DrawHostAddresses(const std::vector<std::string>& addresses) {
+  GL_2DSystem& system2D = System2D();
+  const size_t shown = std::min<size_t>(addresses.size(), kMaxHostAddresses);
+  if (shown == 0) {
+    system2D.DrawText(kFontName, kAlignCentre, 320, 240, kGrey, 1.0f, 1.2f, "No network address found");
+    return;
+  }
+  system2D.DrawText(kFontName, kAlignCentre, 320, 240, kGrey, 1.0f, 1.2f, "Join at");
+  for (size_t i = 0; i < shown; ++i) {
+    system2D.DrawText(kFontName, kAlignCentre, 320, 270.0f + 28.0f * static_cast<float>(i), kWhite, 1.0f, 1.5f,
+                      addresses[i]);
+  }
+}
+
+// A framed box over whatever is shown, so that the text stands on black, with the keys that acknowledge it.
+void KAGLScene::DrawOnlineError(const std::string& text) {
+  GL_2DSystem& system2D = System2D();
+  if (text != errorText_) {
+    errorText_ = text;
+    WrapText(text, kErrorLineCharacters, errorLines_);
+  }
+  const float height = 80.0f + 26.0f * static_cast<float>(errorLines_.size());
+  const float top = 240.0f - 0.5f * height, bottom = 240.0f + 0.5f * height;
+  constexpr float kLeft = 40.0f, kRight = 600.0f, kFrame = 2.0f;
+  const vec3 frame = {0.8f, 0.8f, 0.8f};
+  system2D.DrawQuad(kBlendAverage, {0.0f, 0.0f, 0.0f}, kLeft, top, kRight, bottom, 0.92f);
+  system2D.DrawQuad(kBlendOpaque, frame, kLeft, top, kRight, top + kFrame, 1.0f);
+  system2D.DrawQuad(kBlendOpaque, frame, kLeft, bottom - kFrame, kRight, bottom, 1.0f);
+  system2D.DrawQuad(kBlendOpaque, frame, kLeft, top, kLeft + kFrame, bottom, 1.0f);
+  system2D.DrawQuad(kBlendOpaque, frame, kRight - kFrame, top, kRight, bottom, 1.0f);
+  for (size_t i = 0; i < errorLines_.size(); ++i) {
+    system2D.DrawText(kFontName, kAlignCentre, 320, top + 30.0f + 26.0f * static_cast<float>(i), kWhite, 1.0f, 1.2f,
+                      errorLines_[i]);
+  }
+  const char* keys = Game() != nullptr && Game()->PadConnected() ? "Return or A: OK" : "Return: OK";
+  system2D.DrawText(kFontName, kAlignCentre, 320, bottom - 24.0f, kGrey, 1.0f, 1.2f, keys);
+}
+
+void KAGLScene::WrapText(std::string_view text, size_t width, std::vector<std::string>& lines) {
+  lines.clear();
+  while (!text.empty()) {
+    size_t end = text.size();
+    if (end > width) {
+      const size_t space = text.rfind(' ', width);
+      end = space != std::string_view::npos && space > 0 ? space : width;
+    }
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+}
+
+bool KAGLScene::HostWaiting() {
+  const KEXApp* application = app();
+  const KAGame* game = Game();
+  return application != nullptr && game != nullptr && application->Online != nullptr && game->LocalSide == 1 &&
+         application->Online->Phase() == KANetSession::kWaiting;
 }
 
 bool KAGLScene::TintOn() {

@@ -25,6 +25,7 @@ class KAGLSHelpScreen;
 class KAGLSHighScore;
 class KAGLSPostProcess;
 class KAGLSMatchEnd;
+class KAGPlayer;
 
 // A picture drawn on a fixed quad with average blending, prepared once at the picture's resolution with
 // its colours times its alpha, so that each frame draws it texel for pixel without filtering. Only the
@@ -99,9 +100,17 @@ class KAGLScene : public GLScene, public KAGameView {
   // unit 1 spans a second texture once over the screen.
   void DrawScreenQuad();
   void DrawHud();
+  // Online: which side is this machine's, and the short notice that pause and help are left out.
+  void DrawOnlineHud();
   void DrawPaused();
   // The online session's news (waiting, lost connection ...), over whatever screen is shown.
   void DrawNotice(const std::string& text);
+  // Under the host's notice while it waits: the addresses a friend can join.
+  void DrawHostAddresses(const std::vector<std::string>& addresses);
+  // An online error in a box of its own, until the player acknowledges it.
+  void DrawOnlineError(const std::string& text);
+  // Splits a text at spaces into lines of at most width characters (a longer word is cut).
+  static void WrapText(std::string_view text, size_t width, std::vector<std::string>& lines);
   void DrawTint();
   // The colour every frame is multiplied by: the settings' tint, or white while the tint is off.
   vec3 TintColour() const;
@@ -132,12 +141,21 @@ class KAGLScene : public GLScene, public KAGameView {
  private:
   // The bound keys' names, made again only when a key changes.
   void FollowKeyNames(const TOptions& options);
+  // The name the HUD shows for a side: online, a side the computer took over is the computer's.
+  static const std::string& HudName(const KAGame& game, const KAGPlayer& player);
+  static bool HostWaiting();
   int32_t keyCodes_[4] = {-2, -2, -2, -2};
   std::string keyNames_[4];
   // Reused for texts put together every frame, so that they allocate only once.
   std::string promptText_;
   std::string padText_;
-  // Halos of glowing texts on a picture larger than 640 x 480; the least recently used one is made again.
+  std::string resumeText_;
+  std::string limitText_;
+  int32_t hudLimit_ = 0;
+  std::string errorText_;
+  std::vector<std::string> errorLines_;
+  // Halos of glowing texts, one per text, size and place; the least recently used one is made again. The
+  // busiest screen (help with a pad connected) shows some thirty glowing texts at once.
   bool DrawPreparedHalo(KRFont& font, int32_t alignment, std::string_view text, float x, float y, float size,
                         float grey);
   THaloLayer& HaloLayerFor(int32_t alignment, std::string_view text, float x, float y, float size);
@@ -150,6 +168,6 @@ class KAGLScene : public GLScene, public KAGameView {
   static void FindSpans(TPreparedPicture& prepared);
   static void DrawSpans(const TPreparedPicture& prepared, const std::vector<TPreparedPicture::TSpan>& spans,
                         float left, float top, float right, float bottom);
-  std::array<THaloLayer, 32> haloLayers_;
+  std::array<THaloLayer, 48> haloLayers_;
   uint32_t haloClock_ = 0;
 };

@@ -17,6 +17,7 @@ constexpr float kCursorX = 220.0f;
 constexpr float kFirstItemY = 320.0f;
 constexpr float kItemSpacing = 25.0f;
 constexpr float kTextSize = 1.5f;
+constexpr float kGlyphAdvance = 13.0f;  // a glyph's advance in units of the text size
 // The options pages: a title, then the entries with their values on the right.
 constexpr float kOptionsTitleY = 60.0f;
 constexpr float kOptionsFirstY = 115.0f;
@@ -48,15 +49,24 @@ void KAGLSMenu::Render() {
 void KAGLSMenu::RenderOnline() {
   const KAGame& game = *app()->Game;
   Scene->DrawGlowText(kAlignCentre, "Play Online", 320.0f, 120.0f, 3.0f);
-  joinLine_ = "Join ";
-  if (game.OnlineAddress.empty()) {
-    joinLine_ += "(type an address)";
+  // While the address is typed, a caret stands where the next character goes.
+  const bool typing = game.OnlineItem == kOnlineJoin && (game.AddressEntry || !game.OnlineAddress.empty());
+  joinLine_.assign("Join ");
+  if (!typing && game.OnlineAddress.empty()) {
+    joinLine_.append("(type an address)");
   } else {
-    joinLine_ += game.OnlineAddress;
+    joinLine_.append(game.OnlineAddress);
   }
   const char* lines[] = {"Host a game", joinLine_.c_str(), "Back"};
   for (int i = 0; i < 3; ++i) {
     Scene->DrawGlowText(kAlignLeft, lines[i], kItemX, kFirstItemY + kItemSpacing * static_cast<float>(i), kTextSize);
+  }
+  const float joinY = kFirstItemY + kItemSpacing * static_cast<float>(kOnlineJoin);
+  if (typing) {
+    const float caretX = kItemX + kGlyphAdvance * kTextSize * static_cast<float>(joinLine_.size());
+    Scene->DrawGlowText(kAlignLeft, "_", caretX, joinY, kTextSize);
+    Scene->DrawPlainText(kAlignCentre, "Type the host's address, then Return", 320.0f,
+                         kFirstItemY + kItemSpacing * 3.5f, 1.0f, {0.6f, 0.6f, 0.6f});
   }
   const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(game.OnlineItem);
   Scene->DrawGlowText(kAlignLeft, ">", kCursorX, cursorY, kTextSize);

@@ -44,6 +44,66 @@ TEST_F(KEXAppTest, CommandLineOverridesSizeAndFullScreenAndSetsActionMode) {
   }
 }
 
+TEST_F(KEXAppTest, HostTakesAPortOrTheNextSwitch) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    int32_t Port;
+    const char* Bad;
+  };
+  const TCase cases[] = {
+      {{"/games/karom", "--host"}, 24680, ""},
+      {{"/games/karom", "--host", "30000"}, 30000, ""},
+      {{"/games/karom", "--host", "-action"}, 24680, ""},
+      {{"/games/karom", "--host", "rx", "800"}, 24680, ""},
+      {{"/games/karom", "--host", "99999"}, -1, "99999"},
+      {{"/games/karom", "--host", "0"}, -1, "0"},
+      {{"/games/karom", "--host", "abc"}, -1, "abc"},
+      {{"/games/karom", "--host", "-5"}, -1, "-5"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+    KEXApp application(nullptr);
+    application.ReadCommandLine(c.Arguments);
+    EXPECT_EQ(application.HostPort, c.Port);
+    EXPECT_EQ(application.BadHostPort, c.Bad);
+  }
+}
+
+TEST_F(KEXAppTest, OnlineArgumentsThatAreNoPortOrAddressAreRefusedWithTheirReason) {
+  const std::string longName(300, 'n');
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::string Line;
+    std::string Notice;
+  };
+  const TCase cases[] = {
+      {{"--host", "99999"}, "Online: \"99999\" is no port to host on (--host PORT: a number from 1 to 65535)",
+       "No port to host on: 99999"},
+      {{"--host", "abc"}, "Online: \"abc\" is no port to host on (--host PORT: a number from 1 to 65535)",
+       "No port to host on: abc"},
+      {{"--join", ""}, "Online: no address to join was given (HOST or HOST:PORT)",
+       "No address to join: give HOST or HOST:PORT"},
+      {{"--join"}, "Online: no address to join was given (HOST or HOST:PORT)",
+       "No address to join: give HOST or HOST:PORT"},
+      {{"--join", "host:0"}, "Online: \"host:0\" is no address to join (HOST or HOST:PORT)", "No address to join: host:0"},
+      // Whole in the log, cut on the screen.
+      {{"--join", longName + ":x"}, "Online: \"" + longName + ":x\" is no address to join (HOST or HOST:PORT)",
+       "No address to join: " + longName.substr(0, 25) + "..."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+    KEXApp application(nullptr);
+    std::vector<std::string> arguments = {"/games/karom"};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    application.ReadCommandLine(arguments);
+    application.StartUp();
+    const auto lines = LogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.Line), lines.end());
+    EXPECT_EQ(application.Game->Notice, c.Notice);
+    EXPECT_EQ(application.Online, nullptr);
+  }
+}
+
 TEST_F(KEXAppTest, CommandLineLogsEveryArgumentInOrder) {
   KEXApp application(nullptr);
   application.ReadCommandLine({"/games/karom", "rx", "800", "ry", "600"});

@@ -82,9 +82,10 @@ wait_for_log_line() {
   fail "no log line \"$line\" after ${timeout}s"
 }
 
-# Finds the program's window and stores its id in KAROM_WINDOW.
+# Finds the program's window and stores its id in KAROM_WINDOW (a start-up on a busy machine may take
+# long, so up to a minute).
 find_window() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     KAROM_WINDOW=$(xdotool search --all --onlyvisible --pid "$KAROM_PID" --name '^Karom$' 2>/dev/null | head -n1 || true)
     [ -n "$KAROM_WINDOW" ] && return 0
     sleep 0.1
@@ -100,10 +101,11 @@ window_geometry() {
     END {print x, y, w, h}'
 }
 
-# Waits until the window's geometry is "$1" (x y width height); the window is placed during start-up.
+# Waits (up to 30 seconds) until the window's geometry is "$1" (x y width height); the window is placed
+# during start-up.
 expect_geometry() {
   local expected=$1 actual=
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     actual=$(window_geometry)
     [ "$actual" = "$expected" ] && return 0
     sleep 0.1
@@ -114,10 +116,16 @@ expect_geometry() {
 # Without a window manager nobody has created the atom of the window-manager hints, and SDL then sets
 # no border hints at all. Creating it (and keeping one client connected, so that the X server does not
 # reset and forget it) lets the test read the border the program asks for.
+# The keeper prints the property as soon as it is connected, which is waited for.
 make_window_hints_visible() {
-  xprop -root -spy _KAROM_E2E >/dev/null 2>&1 &
+  local keeper_output="$WORK_DIR/atom_keeper.txt"
+  : >"$keeper_output"
+  stdbuf -oL xprop -root -spy _KAROM_E2E >"$keeper_output" 2>&1 &
   ATOM_KEEPER_PID=$!
-  sleep 0.2
+  for _ in $(seq 1 100); do
+    [ -s "$keeper_output" ] && break
+    sleep 0.1
+  done
   xprop -root -f _KAROM_E2E 32a -set _KAROM_E2E _MOTIF_WM_HINTS
 }
 
@@ -185,27 +193,31 @@ expect_orderly_shutdown() {
   fi
 }
 
-# Presses key $1 through the X server (xdotool) until the program ends, at most ten times, and waits up
-# to 30 seconds for the end; the exit status goes to KAROM_STATUS. The devices are polled once per
-# pass, so the key is held for longer than a pass; a press that came before the loop ran is repeated.
+# Presses key $1 through the X server (xdotool) until the program ends, at most ten times, each time
+# waiting up to 3 seconds for the end, and at last up to 60 seconds; the exit status goes to KAROM_STATUS.
+# The devices are polled once per pass, so the key is held for longer than a pass; a press that came
+# before the loop ran is repeated.
 press_key_until_exit() {
   local key=$1
   for _ in $(seq 1 10); do
     xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
-    xdotool keydown "$key"
-    sleep 0.3
-    xdotool keyup "$key"
-    kill -0 "$KAROM_PID" 2>/dev/null || break
-    sleep 0.5
+    xdotool keydown "$key" sleep 0.3 keyup "$key"
+    program_ended_within 3 && break
   done
-  for _ in $(seq 1 300); do
-    kill -0 "$KAROM_PID" 2>/dev/null || break
-    sleep 0.1
-  done
+  program_ended_within 60 || true
   kill -0 "$KAROM_PID" 2>/dev/null && fail "$key did not end the program"
   KAROM_STATUS=0
   wait "$KAROM_PID" || KAROM_STATUS=$?
   KAROM_PID=
+}
+
+# True when the program has ended within $1 seconds (it is not reaped here).
+program_ended_within() {
+  for _ in $(seq 1 $(($1 * 10))); do
+    kill -0 "$KAROM_PID" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$KAROM_PID" 2>/dev/null
 }
 
 # Presses key $1 through the X server for a tenth of a second. A press counts even when it is over
@@ -271,15 +283,16 @@ ink_extent() {
 
 # Presses key $1 until the screen shows $3, tested by the command $4... on screenshots named $2. The
 # game reads the keys once a pass, so a pass that takes longer than the press misses it; a press it
-# saw shows within a few frames, so after some seconds without the screen the key is pressed again,
-# at most three times.
+# saw shows within a few frames, so after PRESS_TIMEOUT seconds without the screen (a busy machine may
+# stretch a few frames to seconds) the key is pressed again, at most three times.
+PRESS_TIMEOUT=8
 press_until() {
   local key=$1 name=$2 what=$3 deadline
   shift 3
   for attempt in 1 2 3; do
     [ "$attempt" -eq 1 ] || echo "press_until: $what not seen after pressing $key; pressing it again" >&2
     press_key "$key"
-    deadline=$((SECONDS + 4))
+    deadline=$((SECONDS + PRESS_TIMEOUT))
     while [ "$SECONDS" -lt "$deadline" ]; do
       kill -0 "$KAROM_PID" 2>/dev/null || fail "the program ended while waiting for $what"
       screenshot "$name"
@@ -292,7 +305,7 @@ press_until() {
 
 # Takes screenshots named $1 until the command $3... (given the screenshot's name as its last
 # argument) succeeds, at most $SCREEN_TIMEOUT seconds; fails naming "$2", the screen waited for.
-SCREEN_TIMEOUT=30
+SCREEN_TIMEOUT=60
 wait_for_screen() {
   local name=$1 what=$2 deadline=$((SECONDS + SCREEN_TIMEOUT))
   shift 2
@@ -325,6 +338,8 @@ menu_cursor() {
   if [ "${#rows[@]}" -eq 1 ]; then echo "${rows[0]}"; else echo none; fi
 }
 menu_with_cursor_at() { [ "$(menu_cursor "$2")" = "$1" ] && ! board_shown "$2"; }
+# The main menu with its cursor on any row.
+menu_shown() { [ "$(menu_cursor "$1")" != none ]; }
 # The board frame's left edge runs down at x 50 beside the black bar left of x 40, which a flash or
 # the zooming goal picture would light up.
 board_shown() { [ "$(ink_count "$1" 45 100 10 300)" -gt 250 ] && [ "$(ink_count "$1" 5 100 30 300)" -eq 0 ]; }
@@ -332,6 +347,22 @@ board_shown() { [ "$(ink_count "$1" 45 100 10 300)" -gt 250 ] && [ "$(ink_count 
 paused_shown() { [ "$(ink_count "$1" 210 225 220 30)" -gt 500 ]; }
 match_paused() { board_shown "$1" && paused_shown "$1"; }
 match_running() { board_shown "$1" && ! paused_shown "$1"; }
+# A human took the left side over: the HUD's left name stays for two seconds or more instead of
+# alternating every half second with the grey join prompt, which is not ink.
+human_on_left() {
+  local deadline=$((SECONDS + 3))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    screenshot "$1"
+    board_shown "$1" && [ "$(ink_extent "$1" $LEFT_NAME)" != none ] || return 1
+    sleep 0.1
+  done
+}
+# Escape's question over the match, which dims the board below ink: "End the match?" centred at (320, 210),
+# size 3, and "Return: yes    Escape: no" centred at (320, 270), size 1.5.
+quit_question_shown() {
+  [ "$(ink_count "$1" 200 195 240 30)" -gt 400 ] && [ "$(ink_count "$1" 220 262 200 18)" -gt 100 ] &&
+    [ "$(ink_count "$1" 5 100 30 300)" -eq 0 ] && [ "$(menu_cursor "$1")" = none ] && ! entry_shown "$1"
+}
 # "Button Layout:" at (100, 50) and "Hints for Power-Ups:" at (70, 20), both left-aligned.
 help_shown() { [ "$(ink_count "$1" 95 40 165 20)" -gt 150 ] && ! board_shown "$1"; }
 hints_shown() { [ "$(ink_count "$1" 65 10 170 20)" -gt 150 ] && ! help_shown "$1" && ! board_shown "$1"; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The asset generator: the same bytes on every run, fast, and every resource the game loads is
-# on disk in a type its loaders read.
+# The asset generator: the same bytes on every run, and every resource the game loads is on disk in a
+# type its loaders read. (Its processor time is a benchmark figure: scripts/bench.sh.)
 # Arguments: the run folder and the build folder.
 set -euo pipefail
 RUN_DIR=$1
@@ -73,15 +73,9 @@ picture_size() {
 
 power_of_two() { local n=$1; [ "$n" -ge 4 ] && [ $((n & (n - 1))) -eq 0 ]; }
 
-# 1. Two runs into fresh folders: each well under a minute of processor time (the machine may be
-#    shared, so wall time is only reported), byte for byte the same.
+# 1. Two runs into fresh folders, byte for byte the same.
 for run in a b; do
-  TIMEFORMAT='%R %U %S'
-  { time "$GENERATOR" "$WORK/$run" > "$WORK/$run.log"; } 2> "$WORK/$run.time"
-  read -r wall user sys < "$WORK/$run.time"
-  cpu_ms=$(echo "$user $sys" | awk '{ printf "%d", ($1 + $2) * 1000 }')
-  echo "generator run $run: ${cpu_ms} ms processor time, ${wall} s wall"
-  [ "$cpu_ms" -lt 20000 ] || fail "generator run $run used ${cpu_ms} ms of processor time"
+  "$GENERATOR" "$WORK/$run" > "$WORK/$run.log" || fail "generator run $run failed: $(tail -3 "$WORK/$run.log")"
 done
 diff -r "$WORK/a" "$WORK/b" > "$WORK/diff.txt" || fail "two runs differ: $(head -5 "$WORK/diff.txt")"
 

@@ -10,12 +10,12 @@ printf '\x07\x00Meister\x7f\x96' >"$table"  # cut inside the first record
 export SDL_AUDIODRIVER=dummy
 start_karom
 find_window
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   [ -f "$WORK_DIR/game/log.txt" ] && log_lines | grep -q '^  ERROR: KX_FILE: High-score file .* is damaged' && break
   sleep 0.1
 done
 log_lines | grep -q '^  ERROR: KX_FILE: High-score file .* is damaged' || fail "the damaged table was not reported"
-sleep 0.5
+wait_for_screen menu "the main menu" menu_with_cursor_at 0  # the game runs
 press_key_until_exit F10
 expect_orderly_shutdown
 [ "$(stat -c %s "$table")" -eq 110 ] || fail "the table written at the end is $(stat -c %s "$table") bytes, not 110"

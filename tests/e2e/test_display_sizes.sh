@@ -30,7 +30,7 @@ picture_shows() {
 # Waits (up to 20 s) for the picture of a $1 x $2 window to show what the command $4... finds, in
 # screenshots named $3.
 wait_for_picture() {
-  local w=$1 h=$2 name=$3 deadline=$((SECONDS + 20))
+  local w=$1 h=$2 name=$3 deadline=$((SECONDS + 60))
   shift 3
   until picture_shows "$name" "$w" "$h" "$@"; do
     [ "$SECONDS" -lt "$deadline" ] || fail "$name.png does not show $* between black bars"

@@ -13,6 +13,14 @@ menu_in_window() {
   screenshot "$3"
   picture_of "$3" "$1" "$2" && menu_with_cursor_at 0 "$3.pic"
 }
+# Waits (up to a minute) for that picture; fails saying "$4".
+wait_for_menu_in_window() {
+  local deadline=$((SECONDS + 60))
+  until menu_in_window "$1" "$2" "$3"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$4 ($3.png)"
+    sleep 0.3
+  done
+}
 
 copy_run_folder
 printf '[DISPLAY]\nWidth=800\nHeight=600\nFullscreen=1\n' >"$WORK_DIR/game/karom.ini"
@@ -20,11 +28,7 @@ start_karom
 wait_for_log_line "$FALLBACK"
 find_window
 expect_geometry "0 0 1280 1024"
-deadline=$((SECONDS + 20))
-until menu_in_window 1280 1024 desktop; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "no letterboxed menu in the desktop's full screen"
-  sleep 0.3
-done
+wait_for_menu_in_window 1280 1024 desktop "no letterboxed menu in the desktop's full screen"
 [ "$(log_lines | grep -cxF "$FALLBACK")" -eq 1 ] || fail "the fall-back is not logged exactly once"
 expect_no_errors
 
@@ -32,13 +36,11 @@ expect_no_errors
 xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
 xdotool keydown alt keydown Return sleep 0.4 keyup Return sleep 0.2 keyup alt
 expect_geometry "$(((1280 - 800) / 2)) $(((1024 - 600) / 2)) 800 600"
-sleep 1.5
-menu_in_window 800 600 windowed || fail "no menu between black bars after Alt+Enter (windowed.png)"
+wait_for_menu_in_window 800 600 windowed "no menu between black bars after Alt+Enter"
 # F11: full screen again.
 press_key F11
 expect_geometry "0 0 1280 1024"
-sleep 1.5
-menu_in_window 1280 1024 again || fail "no menu after F11 (again.png)"
+wait_for_menu_in_window 1280 1024 again "no menu after F11"
 stop_with_signal TERM
 expect_orderly_shutdown
 

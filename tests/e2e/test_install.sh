@@ -60,7 +60,7 @@ export SDL_AUDIODRIVER=dummy
 start_karom
 wait_for_log_line "Command line argument: $game/karom"
 find_window
-for _ in $(seq 1 100); do [ -f "$table" ] && break; sleep 0.1; done
+for _ in $(seq 1 600); do [ -f "$table" ] && break; sleep 0.1; done
 [ "$(stat -c %s "$table" 2>/dev/null)" = 110 ] || fail "no default high-score table in the user's data folder"
 press_key_until_exit F10
 expect_orderly_shutdown

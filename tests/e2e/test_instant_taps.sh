@@ -8,22 +8,18 @@ copy_run_folder
 export SDL_AUDIODRIVER=dummy
 start_karom
 find_window
-# The scene's last resource is loaded once the frame loop is about to run; the menu then takes
-# input after a fifth of a second.
-wait_for_log_line 'Creating Shader: "flowers"'
-sleep 1
+wait_for_screen menu "the main menu" menu_with_cursor_at 0
+# The menu takes input a fifth of a second after it opens, on the game's clock, which follows the wall clock.
+sleep 0.3
+# Each tap is a key-down and a key-up with nothing between them; the next tap waits until the screen
+# shows the one before, so that each falls into a pass of its own however slow the passes.
 xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
-# Each tap is a key-down and a key-up with nothing between them; the pause between taps lets each
-# fall into a pass of its own even on a slow machine.
-for _ in 1 2 3 4 5; do
+for row in 1 2 3 4 5; do
   xdotool key --clearmodifiers Down
-  sleep 0.4
+  wait_for_screen menu "the menu cursor on row $row after a tap" menu_with_cursor_at "$row"
 done
 xdotool key --clearmodifiers Return
-for _ in $(seq 1 300); do
-  kill -0 "$KAROM_PID" 2>/dev/null || break
-  sleep 0.1
-done
+program_ended_within 60 || true
 kill -0 "$KAROM_PID" 2>/dev/null && fail "the taps did not reach \"Quit\": the program is still running"
 KAROM_STATUS=0
 wait "$KAROM_PID" || KAROM_STATUS=$?

@@ -15,7 +15,7 @@ KAROM_LAUNCH=(env --default-signal=INT --ignore-signal=XFSZ)
 announcements() { grep -c '^KX_FILE: .*log\.txt.*; the log is not written$' "$WORK_DIR/stderr.txt" || true; }
 
 wait_for_table() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     [ -f "$table" ] && return 0
     kill -0 "$KAROM_PID" 2>/dev/null || fail "the program ended during start-up"
     sleep 0.1
@@ -30,8 +30,7 @@ mkdir "$WORK_DIR/game/log.txt"
 start_karom
 find_window
 wait_for_table
-sleep 2  # well into the frame loop
-kill -0 "$KAROM_PID" 2>/dev/null || fail "the program ended without a log"
+wait_for_screen menu "the main menu drawn without a log" menu_with_cursor_at 0  # well into the frame loop
 rm -f "$table"  # written again by the shut-down that SIGHUP starts
 stop_with_signal HUP
 [ "$KAROM_STATUS" -eq 0 ] || fail "exit status $KAROM_STATUS after SIGHUP without a log"
@@ -47,7 +46,7 @@ copy_run_folder
 start_karom
 find_window
 wait_for_log_line 'Creating Shader: "flowers"'  # the scene's last resource: start-up is over
-sleep 1
+wait_for_screen menu "the main menu" menu_with_cursor_at 0
 prlimit --pid "$KAROM_PID" --fsize="$(stat -c %s "$LOG_FILE")" || fail "cannot limit the program's file size"
 rm -f "$table"
 press_key_until_exit F10

@@ -20,40 +20,39 @@ expected_defaults() {
   for _ in 1 2 3 4 5 6 7 8; do record empty "$zero"; done
 }
 
-for _ in $(seq 1 100); do [ -f "$table" ] && break; sleep 0.1; done
+for _ in $(seq 1 600); do [ -f "$table" ] && break; sleep 0.1; done
 [ -f "$table" ] || fail "no high-score table after start-up"
 [ "$(stat -c %s "$table")" -eq 110 ] || fail "the default table is $(stat -c %s "$table") bytes, not 110"
 cmp -s "$table" <(expected_defaults) || fail "the default table's bytes differ"
 
-# Presses key $1 through the X server, holds it over several passes, and lets the game settle.
-# The game polls the keys once per pass, and a software renderer on a busy machine may take a
-# few tenths of a second for a pass. The X server's auto-repeat is off meanwhile: a repeated
-# Escape would leave the name entry that the first one opened.
+# The X server's auto-repeat is off: a repeated Escape would leave the name entry that the first one opened.
 xset r off
-tap() {
-  xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
-  xdotool keydown "$1"
-  sleep 0.6
-  xdotool keyup "$1"
-  sleep 0.5
-}
 
 wait_for_log_line 'Creating Shader: "flowers"'  # the scene's last resource: start-up is over
-sleep 0.5      # the menu takes input after 0.2 s
-tap Return     # "Start Game"
-tap w          # player 1's key: a human takes the left side over
-tap Escape     # quit the match: player 1's score of 0 enters the table
+wait_for_screen menu "the main menu" menu_with_cursor_at 0
+sleep 0.3  # the menu takes input 0.2 s after it opens
+press_until Return match "the board of a new match" board_shown  # "Start Game"
+press_until w joined "player 1 in the match" human_on_left  # a human takes the left side over
+press_until Escape entry "the name entry" entry_shown  # quit the match: player 1's score of 0 enters the table
 xdotool type --delay 80 "Tester"
-tap BackSpace
-tap Return     # "Teste" goes into the table, which is shown next
+xdotool key BackSpace
+wait_for_screen entry "the typed name" entry_with_name
+xdotool key Return  # "Teste" goes into the table, which is shown next
+wait_for_screen table "the high-score table" table_shown
 expected_with_name() {
   record Meister '\x7f\x96\x98\x00'
   record HAL '\x01\x00\x00\x00'
   record Teste "$zero"
   for _ in 1 2 3 4 5 6 7; do record empty "$zero"; done
 }
-cmp -s "$table" <(expected_with_name) || fail "the stored name did not reach the disk at once: $(od -c "$table" | head -5)"
-tap Return     # back to the main menu
+# The name reaches the disk while the game runs, not only at the shut-down.
+deadline=$((SECONDS + 20))
+until cmp -s "$table" <(expected_with_name); do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the stored name did not reach the disk: $(od -c "$table" | head -5)"
+  sleep 0.1
+done
+sleep 0.3  # the table takes input 0.2 s after it opens
+press_until Return menu "the main menu again" menu_shown
 sleep 0.3
 press_key_until_exit Escape
 expect_orderly_shutdown

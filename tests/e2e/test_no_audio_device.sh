@@ -8,7 +8,7 @@ export SDL_AUDIODRIVER=no-such-driver
 start_karom
 wait_for_log_line "  ERROR: KEX_Sound: Could not initialize BASS!"
 find_window
-sleep 1
+wait_for_screen menu "the main menu" menu_with_cursor_at 0  # the game runs on silent
 press_key_until_exit F10
 expect_orderly_shutdown
 

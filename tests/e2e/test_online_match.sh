@@ -35,7 +35,7 @@ KAROM_PROGRAM="$WORK_DIR/join/karom"
 start_karom --join "127.0.0.1:$port"
 JOIN_PID=$KAROM_PID
 as_join
-wait_for_log_line "Online: connected to Karom 1.0.0.0 (protocol 1)" 30
+wait_for_log_line "Online: connected to Karom 1.0.0.0 (protocol 2)" 30
 find_window
 JOIN_WINDOW=$KAROM_WINDOW
 xdotool windowmove "$JOIN_WINDOW" 640 0
@@ -56,7 +56,9 @@ as_host
 wait_for_screen host_paddle "the joiner's paddle at the top on the host's screen" right_paddle_up
 xdotool keyup Up
 
-sleep 4  # more checksums, one a second
+# More checksums, one a second of the match; no line tells of each, so the match goes on for 10 s, more
+# than twice the four it needs, for a busy machine whose passes fall behind the clock.
+sleep 10
 as_join
 stop_with_signal TERM
 JOIN_PID=

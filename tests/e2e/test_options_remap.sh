@@ -46,11 +46,10 @@ press_until Return controls "the controls page" controls_at 0
 press_until Down controls "player 1's up key chosen" controls_at 1
 press_until Return capture "player 1's up key waiting for a key" waiting_for_key
 
-# Return belongs to the menus: refused, the entry still waits. Escape cancels.
-press_key Return
-sleep 0.5
-screenshot refused
-waiting_for_key refused || fail "Return was taken as a player's key"
+# Return belongs to the menus: refused with a message of its own (centred at y 420), the entry still
+# waits. Escape cancels.
+return_refused() { waiting_for_key "$1" && ! same_text "$(ink_mismatch "$1" 0,408 640x24 capture 0,408)"; }
+press_until Return refused "Return refused with the entry still waiting" return_refused
 press_until Escape cancelled "the entry no longer waiting" controls_at 1
 [ ! -e "$user_file" ] || fail "a cancelled key was saved"
 
@@ -69,23 +68,31 @@ sleep 0.3
 for row in 3 2 1 0; do press_until Up menu "the menu cursor on row $row" menu_with_cursor_at "$row"; done
 press_until Return match "a new match" board_shown
 
-# The left name alternates with the join prompt while the computer plays; held W does not change that.
-left_prompt_seen() {
-  local deadline=$((SECONDS + 4))
+# The left name alternates with the join prompt while the computer plays; held W does not change that:
+# after W went down the HUD shows the prompt, the name and the prompt again, so that the game has drawn
+# passes that read the held key.
+prompt_name_prompt_seen() {
+  local deadline=$((SECONDS + 30)) seen=""
   while [ "$SECONDS" -lt "$deadline" ]; do
     screenshot hud
-    [ "$(ink_extent hud $LEFT_NAME)" = none ] && return 0
+    if ! board_shown hud; then
+      :  # a serve's flash
+    elif [ "$(ink_extent hud $LEFT_NAME)" = none ]; then
+      [ "$seen" = "prompt name" ] && return 0
+      seen=prompt
+    elif [ -n "$seen" ]; then
+      seen="prompt name"
+    fi
     sleep 0.1
   done
   return 1
 }
 xdotool keydown w
-left_prompt_seen || fail "W still took the left side over"
+prompt_name_prompt_seen || fail "W still took the left side over"
 xdotool keyup w
 xdotool keydown i
-sleep 0.8
+wait_for_screen hud "player 1 in the match after I (the join prompt no longer shows)" human_on_left
 xdotool keyup i
-left_prompt_seen && fail "I did not take the left side over: the join prompt still shows"
 
 press_key_until_exit F10
 expect_orderly_shutdown

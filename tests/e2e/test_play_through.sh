@@ -63,8 +63,9 @@ cpu_width=${cpu_name#* }
 # Resume, and player 1 takes the left side over with W and runs to the top: the first serve goes to
 # the left and usually passes at once, so that player 2 (still the computer) scores.
 press_until p running "the match running again" match_running
+xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
 xdotool keydown w
-sleep 0.8
+wait_for_screen joined "player 1 in the match after W" human_on_left
 xdotool keyup w
 # Whoever scores: one score is still 0, the other is not.
 one_scored() {
@@ -81,19 +82,14 @@ sleep 0.3  # menus take input 0.2 s after they open
 press_until F1 back "the match again after help" board_shown
 press_until F5 hints "the power-up hints" hints_shown
 sleep 0.3  # menus take input 0.2 s after they open
-# Player 2 holds cursor up (the hints do not read it) while Escape closes them, and P pauses the match
-# a moment later: the first frames of the match take the right side over, long before the new serve
-# can reach anybody. One xdotool process keeps the timing.
-# A busy pass that missed Escape leaves the hints open, and the whole sequence is tried again.
-for _ in 1 2 3; do
-  xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
-  xdotool keydown Up keydown Escape sleep 0.4 keyup Escape sleep 0.2 keydown p sleep 0.4 keyup p keyup Up
-  sleep 1
-  screenshot joined
-  hints_shown joined || break
-done
-match_running joined && press_until p joined "the match paused after player 2 joined" match_paused
-wait_for_screen joined "the match paused after player 2 joined" match_paused
+# Player 2 holds cursor up (the hints do not read it) while Escape closes them. Once the board shows
+# again the match has run a pass with the key held, which takes the right side over, and P pauses it
+# within the two seconds before the new serve, so that both scores stay 0.
+xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
+xdotool keydown Up
+press_until Escape joined "the match again after the hints" board_shown
+press_until p joined "the match paused after player 2 joined" match_paused
+xdotool keyup Up
 
 # Both scores are 0 again, and the names stay "Player 1" and "Player 2" over a whole second.
 for shot in 1 2 3 4 5; do

@@ -14,37 +14,38 @@ export SDL_AUDIODRIVER=dummy
 start_karom -action
 find_window
 
+# No auto-repeat from the X server: a repeated Escape would answer the question it opened.
 xset r off
-tap() {
-  xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
-  xdotool keydown "$1"
-  sleep 0.6
-  xdotool keyup "$1"
-  sleep 0.5
-}
 
 wait_for_log_line 'Game: New match: difficulty Classic, score limit 5'
 wait_for_log_line 'Creating Shader: "flowers"'
-tap w          # player 1 takes the left side over (and stands still)
-tap Escape     # the question, not the end of the match
-tap Escape     # no: play on
+press_until w joined "player 1 in the match" human_on_left  # player 1 takes the left side over (and stands still)
+press_until Escape question "Escape's question" quit_question_shown  # the question, not the end of the match
+# No: play on. A match running without the question shows the answer was taken.
+playing_on() { match_running "$1" && ! quit_question_shown "$1"; }
+press_until Escape playing "the match on again after the second Escape" playing_on
 log_lines | grep -q '^Game: Match won by' && fail "the match ended before its limit"
 
-for _ in $(seq 1 1800); do
-  log_lines | grep -q '^Game: Match won by ' && break
+# Goals come every few seconds on a quiet machine; a busy one may slow the game's frames to a crawl.
+deadline=$((SECONDS + 420))
+until log_lines | grep -q '^Game: Match won by '; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "no winner after seven minutes"
   kill -0 "$KAROM_PID" 2>/dev/null || fail "the program ended during the match"
-  sleep 0.1
+  sleep 0.5
 done
-won=$(log_lines | grep '^Game: Match won by ' || true)
-[ -n "$won" ] || fail "no winner after three minutes"
+won=$(log_lines | grep '^Game: Match won by ')
 echo "$won" | grep -qxE 'Game: Match won by (Player 1|CPU 2), ([0-5]:5|5:[0-4])' || fail "unexpected result: $won"
 score1=$(echo "$won" | sed -E 's/.*, ([0-9]+):.*/\1/')
 
-sleep 1.2      # keys held over from the rally do not skip the winner screen in its first second
-tap Return     # on to the name entry of player 1
+# The winner screen moves on to player 1's name entry by itself (a key ends it sooner, but one pressed on
+# a slow machine might come only after it and be taken by the entry).
+wait_for_screen entry "player 1's name entry after the winner screen" entry_shown
 xdotool type --delay 80 "Champ"
-tap Return     # stored; the table is shown
-tap Return     # back to the main menu
+wait_for_screen entry "the typed name" entry_with_name
+xdotool key Return  # stored; the table is shown
+wait_for_screen table "the high-score table" table_shown
+sleep 0.3  # the table takes input 0.2 s after it opens
+press_until Return menu "the main menu" menu_shown
 sleep 0.3
 press_key_until_exit Escape
 expect_orderly_shutdown

@@ -92,7 +92,7 @@ TEST_F(RollbackTest, LateInputsRolledBackGiveTheMatchOfKnownInputs) {
   EXPECT_LE(rollback.MostResimulated(), KAGRollback::kMostPrediction);
 }
 
-TEST_F(RollbackTest, BytesThatAreNoStateLeaveTheGameAsItWas) {
+TEST_F(RollbackTest, BytesThatAreNoStateOrAStepOutOfReachLeaveTheGameAsItWas) {
   Game().NewSteppedGame(kSeed);
   KAGRollback rollback(Game(), 2);
   rollback.Begin(0);
@@ -122,8 +122,17 @@ TEST_F(RollbackTest, BytesThatAreNoStateLeaveTheGameAsItWas) {
     EXPECT_FALSE(rollback.Resync(250, candidate.data(), candidate.size())) << candidate.size() << " bytes";
     EXPECT_EQ(ChecksumOf(Game()), before);
   }
+  // A state for a step the other side cannot be at: far ahead (it would stand the match still
+  // there) or far behind (it would cost a long re-simulation).
+  for (int32_t step : {300 + KAGRollback::kReachAhead + 1, 1 << 30, 300 - KAGRollback::kReachBehind - 1, -1}) {
+    EXPECT_FALSE(rollback.Resync(step, bytes.data(), bytes.size())) << step;
+    EXPECT_EQ(rollback.NextStep(), 300);
+    EXPECT_EQ(ChecksumOf(Game()), before);
+  }
   EXPECT_TRUE(rollback.Resync(300, bytes.data(), bytes.size()));
   EXPECT_EQ(ChecksumOf(Game()), before);
+  EXPECT_TRUE(rollback.Resync(300 + KAGRollback::kReachAhead, bytes.data(), bytes.size()));
+  EXPECT_EQ(rollback.NextStep(), 300 + KAGRollback::kReachAhead);
 }
 
 }  // namespace

@@ -163,6 +163,23 @@ TEST_F(MatchTest, EscapeAsksBeforeEndingAMatchToALimit) {
   EXPECT_EQ(Game().MenuItem, kMenuQuit);
 }
 
+// Only a pause the player did not ask for says how to go on: the window's focus loss, not P.
+TEST_F(MatchTest, APauseByFocusLossIsToldApartFromThePlayersOwn) {
+  Game().Start(true);
+  Game().Player1->Join();
+  Game().PauseForFocusLoss();
+  EXPECT_TRUE(Game().Paused);
+  EXPECT_TRUE(Game().FocusPause);
+  Tap(key::kP);
+  EXPECT_FALSE(Game().Paused);
+  EXPECT_FALSE(Game().FocusPause);
+  Tap(key::kP);
+  Game().PauseForFocusLoss();  // already paused by the player
+  EXPECT_TRUE(Game().Paused);
+  EXPECT_FALSE(Game().FocusPause);
+  EXPECT_EQ(Game().BoundKeyName("Pause", "Menu"), "P");
+}
+
 TEST_F(MatchTest, EscapeInTheServeWaitAsksTooAndANewMatchForgetsTheQuestion) {
   Limit(5);
   Game().Start(true);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/app_game_state.h"
+#include "game/app_net_log.h"
 #include "game/app_net_protocol.h"
 #include "game/app_net_session.h"
 #include "net/net_link.h"
@@ -37,10 +38,17 @@ TEST(NetProtocolTest, EveryKindReadsBackAsWritten) {
   EXPECT_EQ(message.Reason, kRefuseRules);
   EXPECT_EQ(message.Protocol, 7);
 
-  writer.Start(1234, state, sizeof state);
+  writer.Rejoin(kNetProtocol, "1.0.0.0", 0xCAFE, 0x0123456789ABCDEFull);
+  ASSERT_TRUE(ReadNetMessage(writer.Data(), writer.Size(), message));
+  EXPECT_EQ(message.Kind, kNetRejoin);
+  EXPECT_EQ(message.Rules, 0xCAFEu);
+  EXPECT_EQ(message.Token, 0x0123456789ABCDEFull);
+
+  writer.Start(1234, 0xFEDCBA9876543210ull, state, sizeof state);
   ASSERT_TRUE(ReadNetMessage(writer.Data(), writer.Size(), message));
   EXPECT_EQ(message.Kind, kNetStart);
   EXPECT_EQ(message.Step, 1234);
+  EXPECT_EQ(message.Token, 0xFEDCBA9876543210ull);
   ASSERT_EQ(message.StateSize, sizeof state);
   EXPECT_EQ(std::vector<uint8_t>(message.State, message.State + message.StateSize),
             std::vector<uint8_t>(std::begin(state), std::end(state)));
@@ -94,7 +102,7 @@ TEST(NetProtocolTest, MalformedPacketsAreRejected) {
   cases.push_back({"an acknowledgement below -1", Bytes(writer)});
   writer.Refuse(9, 1, "1");
   cases.push_back({"an unknown refusal", Bytes(writer)});
-  writer.Start(0, state, 0);
+  writer.Start(0, 1, state, 0);
   cases.push_back({"a start without a state", Bytes(writer)});
   writer.Resync(0, state, sizeof state);
   auto resync = Bytes(writer);
@@ -113,6 +121,18 @@ TEST(NetProtocolTest, MalformedPacketsAreRejected) {
   }
 }
 
+TEST(NetProtocolTest, AnotherProtocolsHelloStillReadsSoThatItCanBeTurnedAway) {
+  // The layout of the first protocol's Hello, Welcome and Refuse stays.
+  const std::vector<uint8_t> hello = {'K', 'R', kNetHello, 1, 0, 3, '0', '.', '9', 0x78, 0x56, 0x34, 0x12};
+  KANetMessage message;
+  ASSERT_TRUE(ReadNetMessage(hello.data(), hello.size(), message));
+  EXPECT_EQ(message.Protocol, 1);
+  EXPECT_EQ(message.Version, "0.9");
+  const std::vector<uint8_t> refuse = {'K', 'R', kNetRefuse, kRefuseVersion, 1, 0, 3, '0', '.', '9'};
+  ASSERT_TRUE(ReadNetMessage(refuse.data(), refuse.size(), message));
+  EXPECT_EQ(message.Reason, kRefuseVersion);
+}
+
 TEST(NetAddressTest, HostAndPortAreSplitAndThePortDefaultsTo24680) {
   struct TCase {
     const char* Text;
@@ -125,7 +145,11 @@ TEST(NetAddressTest, HostAndPortAreSplitAndThePortDefaultsTo24680) {
       {"localhost:1", true, "localhost", 1},         {"host:65536", false, "", 0},
       {"host:0", false, "", 0},                      {"host:", false, "", 0},
       {"host:12a", false, "", 0},                    {":24680", false, "", 0},
-      {"", false, "", 0},
+      {"", false, "", 0},                            {"[::1]:30000", true, "::1", 30000},
+      {"[::1]", true, "::1", 24680},                 {"::1", true, "::1", 24680},
+      {"fe80::1:2", true, "fe80::1:2", 24680},       {"[::1]:", false, "", 0},
+      {"[::1]x", false, "", 0},                      {"[::1", false, "", 0},
+      {"[]:24680", false, "", 0},                    {"host:99999", false, "", 0},
   };
   for (const TCase& c : cases) {
     std::string host;
@@ -135,6 +159,27 @@ TEST(NetAddressTest, HostAndPortAreSplitAndThePortDefaultsTo24680) {
     EXPECT_EQ(host, c.Host) << c.Text;
     EXPECT_EQ(port, c.Port) << c.Text;
   }
+}
+
+TEST(NetAddressTest, LongNamesAreCutForTheScreen) {
+  EXPECT_EQ(KANetSession::ShownName("example.org"), "example.org");
+  const std::string longName(300, 'a');
+  const std::string shown = KANetSession::ShownName(longName);
+  EXPECT_EQ(shown.size(), KANetSession::kLongestShownName);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+}
+
+TEST(NetLogLineTest, TheFirstIsWrittenThenTheCountEveryTenSeconds) {
+  KANetLogLine line;
+  std::vector<int64_t> written;
+  for (int64_t ms = 0; ms <= 25000; ms += 100) {
+    if (line.Due(ms)) written.push_back(ms);
+  }
+  EXPECT_EQ(written, (std::vector<int64_t>{0, 10000, 20000}));
+  EXPECT_EQ(line.Counted("Online: a caller was let go"), "Online: a caller was let go (251 times so far)");
+  KANetLogLine once;
+  EXPECT_TRUE(once.Due(5));
+  EXPECT_EQ(once.Counted("Online: a caller was let go"), "Online: a caller was let go");
 }
 
 class NetSeedTest : public GameTest {};

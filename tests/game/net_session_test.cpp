@@ -17,6 +17,7 @@
 #include "net/net_link.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/net_relay.h"
+#include "tests/game/net_session_fixture.h"
 #include "tests/game/step_inputs.h"
 
 namespace karom_test {
@@ -37,52 +38,6 @@ int8_t DriveOf(int32_t step, void* context) {
   const auto& inputs = *driver->Inputs;
   return step < static_cast<int32_t>(inputs.size()) ? inputs[static_cast<size_t>(step)].Drive[driver->Side] : 0;
 }
-
-// A host and a joiner, each with its own game, in this process.
-class NetSessionTest : public GameTest {
- protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    hostGame_ = std::make_unique<KAGame>(&App());
-    joinGame_ = std::make_unique<KAGame>(&App());
-    host_ = std::make_unique<KANetSession>(&App(), *hostGame_);
-    join_ = std::make_unique<KANetSession>(&App(), *joinGame_);
-  }
-  void TearDown() override {
-    join_.reset();
-    host_.reset();
-    joinGame_.reset();
-    hostGame_.reset();
-    GameTest::TearDown();
-  }
-
-  // Passes of both frame loops until the condition holds or the time is up.
-  template <class Condition>
-  bool RunUntil(Condition done, double seconds, UdpRelay* relay = nullptr) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (relay) relay->Pump();
-      host_->UpdateFrame();
-      if (relay) relay->Pump();
-      join_->UpdateFrame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-  bool BothPlaying() const {
-    return host_->Phase() == KANetSession::kPlaying && join_->Phase() == KANetSession::kPlaying;
-  }
-  static uint32_t FinalChecksum(const KANetSession& session, int32_t step) {
-    const KAGStateBuffer* state = session.Rollback()->FinalState(step);
-    return state ? state->Checksum() : 0;
-  }
-
-  std::unique_ptr<KAGame> hostGame_;
-  std::unique_ptr<KAGame> joinGame_;
-  std::unique_ptr<KANetSession> host_;
-  std::unique_ptr<KANetSession> join_;
-};
 
 TEST_F(NetSessionTest, AMinuteThroughABadNetworkEndsAlikeOnBothSidesAndOffline) {
   const auto inputs = SeededInputs(kMinute, 19);
@@ -166,8 +121,21 @@ TEST_F(NetSessionTest, ADroppedLinkPausesComesBackAndAfterTheGraceGoesToTheCompu
   ASSERT_TRUE(RunUntil([&] { return host_->Rollback()->NextStep() > 100; }, 10.0, &relay));
 
   relay.SetCut(true);
+  const auto cut = std::chrono::steady_clock::now();
+  const auto msSinceCut = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cut).count();
+  };
+  // The inputs stop at once: the match stands still with the message long before the link is given up.
+  ASSERT_TRUE(RunUntil([&] { return host_->WaitingForOther() && join_->WaitingForOther(); }, 10.0, &relay));
+  EXPECT_LT(msSinceCut(), 1500);
+  EXPECT_EQ(hostGame_->Notice, "Connection lost: waiting for the other player (15 s)");
   ASSERT_TRUE(RunUntil([&] { return host_->Phase() == KANetSession::kLost && join_->Phase() == KANetSession::kLost; },
                        10.0, &relay));
+  // A link silent both ways counts as lost after the link's silence limit, on both sides.
+  const int64_t noticedMs = msSinceCut();
+  RecordProperty("loss_noticed_ms", static_cast<int>(noticedMs));
+  EXPECT_GE(noticedMs, NetLink::kSilenceMs - 100);
+  EXPECT_LT(noticedMs, NetLink::kSilenceMs + 1500);
   const int32_t pausedAt = host_->Rollback()->NextStep();
   EXPECT_THAT(hostGame_->Notice, HasSubstr("Connection lost: waiting for the other player"));
   RunUntil([] { return false; }, 1.0, &relay);
@@ -186,17 +154,31 @@ TEST_F(NetSessionTest, ADroppedLinkPausesComesBackAndAfterTheGraceGoesToTheCompu
   EXPECT_THAT(LogLines(), Contains("Online: the connection is lost; waiting up to 15 s for the other player"));
 }
 
+TEST_F(NetSessionTest, AnAddressThatCannotBeReachedIsRefusedWithItsReasonAndLongNamesAreCutOnTheScreen) {
+  join_->Join("::1", 24680);
+  EXPECT_EQ(join_->Phase(), KANetSession::kEnded);
+  EXPECT_THAT(LogLines(), Contains("Online: Cannot join: \"::1\" is an IPv6 address; online play reaches IPv4 "
+                                   "addresses and names only"));
+
+  const std::string longName(300, 'a');
+  auto other = std::make_unique<KANetSession>(&App(), *joinGame_);
+  other->Join(longName, 24680);
+  EXPECT_EQ(other->Phase(), KANetSession::kEnded);
+  EXPECT_THAT(LogLines(), Contains("Online: Cannot join: the address \"" + longName + "\" is not known"));
+  EXPECT_EQ(joinGame_->Notice, "Cannot join: the address \"" + KANetSession::ShownName(longName) + "\" is not known");
+}
+
 // A caller that is no Karom of this version: malformed packets are dropped and counted, and an
 // other version is turned away with its reason.
 class RawCaller : public NetLinkListener {
  public:
-  void LinkConnected() override { connected = true; }
-  void LinkDisconnected() override { disconnected = true; }
-  void LinkReceived(const uint8_t* data, size_t size) override {
+  void LinkConnected(NetConnection c) override { connection = c; }
+  void LinkDisconnected(NetConnection) override { disconnected = true; }
+  void LinkReceived(NetConnection, const uint8_t* data, size_t size) override {
     KANetMessage message;
     if (ReadNetMessage(data, size, message) && message.Kind == kNetRefuse) refusal = message.Reason;
   }
-  bool connected = false;
+  NetConnection connection = 0;
   bool disconnected = false;
   int refusal = 0;
 };
@@ -211,24 +193,24 @@ TEST_F(NetSessionTest, MalformedPacketsAreCountedAndAnotherVersionIsTurnedAway) 
     caller.Service(listener);
     return false;
   };
-  ASSERT_TRUE(RunUntil([&] { pump(); return listener.connected; }, 5.0));
+  ASSERT_TRUE(RunUntil([&] { pump(); return listener.connection != 0; }, 5.0));
 
   const std::vector<std::vector<uint8_t>> garbage = {
       {}, {'K'}, {'K', 'R'}, {'X', 'Y', kNetHello}, {'K', 'R', 99}, {'K', 'R', kNetInputs, 1, 2, 3},
       {'K', 'R', kNetLeave, 0}};
-  for (const auto& packet : garbage) caller.Send(packet.data(), packet.size(), true);
+  for (const auto& packet : garbage) caller.Send(listener.connection, packet.data(), packet.size(), true);
   caller.Flush();
   ASSERT_TRUE(RunUntil([&] { pump(); return host_->MalformedPackets() == static_cast<int32_t>(garbage.size()); }, 5.0));
   EXPECT_EQ(host_->Phase(), KANetSession::kHandshake);
 
   KANetWriter writer;
   writer.Hello(kNetProtocol + 1, "9.9.9.9", 0);
-  caller.Send(writer.Data(), writer.Size(), true);
+  caller.Send(listener.connection, writer.Data(), writer.Size(), true);
   caller.Flush();
   ASSERT_TRUE(RunUntil([&] { pump(); return listener.refusal != 0; }, 5.0));
   EXPECT_EQ(listener.refusal, kRefuseVersion);
-  EXPECT_THAT(LogLines(), Contains("Online: a player with Karom 9.9.9.9 (protocol 2) was turned away; this is Karom "
-                                   "1.0.0.0 (protocol 1)"));
+  EXPECT_THAT(LogLines(), Contains("Online: a player with Karom 9.9.9.9 (protocol 3) was turned away; this is Karom "
+                                   "1.0.0.0 (protocol 2)"));
   EXPECT_EQ(host_->Phase(), KANetSession::kWaiting) << "the host waits for the next caller";
 }
 

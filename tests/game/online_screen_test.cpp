@@ -66,5 +66,42 @@ TEST_F(OnlineScreenTest, BackAndEscapeReturnToTheMainMenu) {
   EXPECT_EQ(Game().State, kStateMainMenu);
 }
 
+TEST_F(OnlineScreenTest, ReturnOnAnEmptyJoinOpensTheAddressEntry) {
+  OpenOnlineScreen();
+  Tap(key::kDown);
+  EXPECT_FALSE(Game().AddressEntry);
+  Tap(key::kReturn);
+  EXPECT_TRUE(Game().AddressEntry) << "Return on \"Join (type an address)\" starts the typing";
+  EXPECT_EQ(Game().OnlineRequest, kOnlineNoRequest);
+  Type("10.0.0.2");
+  Tap(key::kReturn);
+  EXPECT_EQ(Game().OnlineRequest, kOnlineJoinRequest);
+  Game().OnlineRequest = kOnlineNoRequest;
+  Tap(key::kUp);
+  EXPECT_FALSE(Game().AddressEntry) << "leaving the entry ends the typing";
+}
+
+// An error of an online start waits for the player: every other key goes nowhere, and the key that
+// acknowledges it neither quits (Escape in the main menu) nor starts a game (Return).
+TEST_F(OnlineScreenTest, AnOnlineErrorStaysUntilReturnOrEscapeAcknowledgesIt) {
+  StartKeyboard();
+  Game().Start(false);
+  for (uint8_t acknowledge : {key::kReturn, key::kEscape}) {
+    Seconds(0.2f);
+    Game().ShowOnlineError("Cannot host: UDP port 24680 is in use");
+    Seconds(10.0f);
+    Tap(key::kDown);
+    Tap(key::kF1);
+    EXPECT_EQ(Game().OnlineError, "Cannot host: UDP port 24680 is in use");
+    EXPECT_EQ(Game().State, kStateMainMenu);
+    EXPECT_EQ(Game().MenuItem, kMenuStartGame);
+    Tap(acknowledge);
+    EXPECT_TRUE(Game().OnlineError.empty()) << "key " << int(acknowledge);
+    Frame(5);
+    EXPECT_EQ(Game().State, kStateMainMenu) << "key " << int(acknowledge);
+    EXPECT_FALSE(App().Quit) << "key " << int(acknowledge);
+  }
+}
+
 }  // namespace
 }  // namespace karom_test

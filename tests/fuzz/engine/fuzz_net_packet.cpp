@@ -15,7 +15,8 @@ void WriteBack(const KANetMessage& message, KANetWriter& writer) {
     case kNetHello: writer.Hello(message.Protocol, message.Version, message.Rules); break;
     case kNetWelcome: writer.Welcome(message.Protocol, message.Version); break;
     case kNetRefuse: writer.Refuse(message.Reason, message.Protocol, message.Version); break;
-    case kNetStart: writer.Start(message.Step, message.State, message.StateSize); break;
+    case kNetRejoin: writer.Rejoin(message.Protocol, message.Version, message.Rules, message.Token); break;
+    case kNetStart: writer.Start(message.Step, message.Token, message.State, message.StateSize); break;
     case kNetInputs: writer.Inputs(message.Ack, message.Step, message.First, message.Drives, message.Count); break;
     case kNetChecksum: writer.Checksum(message.Step, message.Checksum); break;
     case kNetResync: writer.Resync(message.Step, message.State, message.StateSize); break;

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "engine/gl/gl_materialengine.h"
+#include "engine/gl/gl_vsync.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D_font.h"
 #include "engine/gl2d/resource_font.h"
@@ -17,6 +19,7 @@
 #include "game/app_game_highscore.h"
 #include "game/app_entity_main.h"
 #include "game/app_entity_trail.h"
+#include "game/app_game_options.h"
 #include "game/screens/app_glscene_blur.h"
 #include "game/screens/app_glscene_board.h"
 #include "game/screens/app_glscene_flash.h"
@@ -222,7 +225,9 @@ TEST_F(ScreenLayoutTest, WithAPadConnectedTheLayoutShowsItsButtonsAndTheNameEntr
   RenderScene();
   Surface().SaveScreenshot("layout_name_entry_pad");
   ExpectLine("Karl", kAlignCentre, 320, 270, 2.5f);
-  ExpectLine("C", kAlignCentre, 160, 330, 1.8f);  // the chosen cell glows
+  ExpectLine("C", kAlignCentre, 160, 330, 1.8f);  // the chosen cell glows, on a lit box
+  EXPECT_GT(Surface().At(145, 317).b, 120) << "no box under the chosen cell";
+  EXPECT_EQ(karom_test::Brightness(Surface().At(65, 317)), 0) << "a box under a cell not chosen";
   EXPECT_TRUE(GlyphAt("A", kAlignCentre, 80, 330, 1.5f, 0, 0.6f));
   EXPECT_TRUE(GlyphAt("Z", kAlignCentre, 560, 365, 1.5f, 0, 0.6f));
   EXPECT_TRUE(GlyphAt("0", kAlignCentre, 80, 400, 1.5f, 0, 0.6f));
@@ -290,6 +295,118 @@ TEST_F(ScreenLayoutTest, EscapesQuestionStandsOverTheBoardInsteadOfThePause) {
   ExpectLine("Return: yes    Escape: no", kAlignCentre, 320, 270, 1.5f);
   EXPECT_FALSE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f, 0));
   EXPECT_TRUE(GlyphAt("Player 1", kAlignRight, 280, 30, 1.3f, 7, 0.4f)) << "the HUD stays, darkened";
+}
+
+// The end of a match stands above everything on the board: an own goal's picture (flat red here) and the
+// power-ups lie under the winner's texts and the question. A glyph of the test font has green plus blue
+// 255, which the red picture drawn over it would leave at 0; the picture itself is darkened.
+TEST_F(ScreenLayoutTest, WinnerScreenAndQuestionStandAboveTheGoalsPictureAndThePowerUps) {
+  const auto textOnTop = [this](const char* text, float y, float size) {
+    const Rgba seen = Surface().At(GlyphCentre(320, kAlignCentre, std::strlen(text), size, 0), static_cast<int>(y));
+    return ::testing::AssertionResult(seen.g + seen.b > 150)
+           << "\"" << text << "\" seen as (" << int(seen.r) << ", " << int(seen.g) << ", " << int(seen.b) << ")";
+  };
+  SetPlayers(kControlHuman, kControlComputer);
+  Game().Player1->Score = 3;
+  Game().Player2->Score = 5;
+  for (float y : {190.0f, 260.0f}) Game().CreateEntity(kEntityPowerUp)->SetPosition({320.0f, y});
+  Game().Winner = 2;
+  Game().State = kStateWinner;
+  Game().StateTime = 1.0f;
+  Scene().FlashScore(1);
+  RenderScene();
+  Surface().SaveScreenshot("layout_winner_own_goal");
+  EXPECT_TRUE(textOnTop("CPU 2 wins!", 190, 3.0f));
+  EXPECT_TRUE(textOnTop("3 : 5", 260, 4.0f));
+  EXPECT_LT(Surface().At(320, 135).r, 130) << "the goal's picture is not darkened under the winner";
+
+  Game().State = kStatePlay;
+  Game().ConfirmingQuit = true;
+  Scene().FlashScore(1);
+  RenderScene();
+  Surface().SaveScreenshot("layout_quit_question_own_goal");
+  EXPECT_TRUE(textOnTop("End the match?", 210, 3.0f));
+  EXPECT_TRUE(textOnTop("Return: yes    Escape: no", 270, 1.5f));
+  EXPECT_LT(Surface().At(320, 135).r, 130) << "the goal's picture is not darkened under the question";
+}
+
+// A pause the player did not ask for says how to go on; one by P does not. The HUD names the score
+// limit of a match that has one under the score.
+TEST_F(ScreenLayoutTest, FocusLossPauseSaysHowToGoOnAndTheHudShowsTheScoreLimit) {
+  app()->Input->AddAction("Pause", "Menu", 25);
+  SetPlayers(kControlHuman, kControlComputer);
+  Game().State = kStatePlay;
+  Engine().Timer->Elapsed = 10.25f;
+  Game().Paused = true;
+  RenderScene();
+  EXPECT_FALSE(GlyphAt("Press P to go on", kAlignCentre, 320, 290, 1.2f, 6, 0.6f)) << "paused by P";
+  EXPECT_FALSE(GlyphAt("first to 5", kAlignCentre, 320, 52, 1.0f, 0, 0.6f)) << "no limit, no line";
+  Game().FocusPause = true;
+  app()->Ini->Match.ScoreLimit = 5;
+  RenderScene();
+  Surface().SaveScreenshot("layout_focus_pause");
+  EXPECT_TRUE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f, 0));
+  EXPECT_TRUE(GlyphAt("Press P to go on", kAlignCentre, 320, 290, 1.2f, 6, 0.6f));
+  EXPECT_TRUE(GlyphAt("first to 5", kAlignCentre, 320, 52, 1.0f, 0, 0.6f));
+  EXPECT_TRUE(GlyphAt("first to 5", kAlignCentre, 320, 52, 1.0f, 9, 0.6f));
+  EXPECT_TRUE(GlyphAt("3", kAlignRight, 315, 30, 1.6f) || GlyphAt("0", kAlignRight, 315, 30, 1.6f));
+}
+
+// Online, each machine marks its own side, names a side the computer took over as the computer, and
+// answers P, F1 and F5 with a short notice.
+TEST_F(ScreenLayoutTest, OnlineHudMarksYourSideAndTheComputersSide) {
+  SetPlayers(kControlComputer, kControlHuman);
+  Game().Player1->Name = "Player 1";  // the name it played under before the computer took over
+  Game().LocalSide = 2;
+  Game().StepDriven = true;
+  app()->Ini->Match.ScoreLimit = 5;  // an online match has none
+  Game().State = kStatePlay;
+  Engine().Timer->Elapsed = 10.25f;
+  Game().OnlineOnlyNoticeTime = 1.0f;
+  RenderScene();
+  Surface().SaveScreenshot("layout_online_hud");
+  EXPECT_TRUE(GlyphAt("CPU 1", kAlignRight, 280, 30, 1.3f, 0));
+  EXPECT_TRUE(GlyphAt("Player 2", kAlignLeft, 360, 30, 1.3f, 0));
+  EXPECT_TRUE(GlyphAt("(you)", kAlignLeft, 360, 52, 1.0f, 1, 0.6f));
+  EXPECT_FALSE(GlyphAt("(you)", kAlignRight, 280, 52, 1.0f, 1, 0.6f));
+  EXPECT_FALSE(GlyphAt("first to 5", kAlignCentre, 320, 52, 1.0f, 0, 0.6f));
+  EXPECT_TRUE(GlyphAt("No pause or help in an online match", kAlignCentre, 320, 425, 1.2f, 0));
+}
+
+// An online error stands in a dark box over the menu, wrapped into lines, with the key that closes it.
+TEST_F(ScreenLayoutTest, OnlineErrorStandsInABoxOverTheMenu) {
+  Game().State = kStateMainMenu;
+  Game().OnlineError = "Cannot join: nowhere.invalid does not resolve to an address";
+  RenderScene();
+  Surface().SaveScreenshot("layout_online_error");
+  // Two lines of at most 36 characters in a box from y 174 to 306: the lines at 204 and 230, the key at 282.
+  EXPECT_TRUE(GlyphAt("Cannot join: nowhere.invalid does", kAlignCentre, 320, 204, 1.2f, 0));
+  EXPECT_TRUE(GlyphAt("not resolve to an address", kAlignCentre, 320, 230, 1.2f, 0));
+  EXPECT_TRUE(GlyphAt("Return: OK", kAlignCentre, 320, 282, 1.2f, 0, 0.6f));
+  EXPECT_EQ(Surface().At(41, 240).r, 204) << "the box's frame";
+  EXPECT_LT(karom_test::Brightness(Surface().At(130, 182)), 40) << "the box darkens the logo";
+}
+
+// "Join" shows a caret once the address is typed; the Display page tells a driver without vertical
+// sync, whose entry then changes nothing.
+TEST_F(ScreenLayoutTest, AddressEntryShowsACaretAndVSyncSaysWhenItIsMissing) {
+  // The cursor ">" runs into the line; its end tells the caret (glyphs advance 19.5 at size 1.5).
+  Game().State = kStateOnline;
+  Game().OnlineAddress = "10.0.0.2";
+  Game().OnlineItem = kOnlineHost;
+  RenderScene();
+  EXPECT_NEAR(InkRun(400, 345).second, 240.0f + 19.5f * 13, 1.0f) << "no caret off the entry";
+  Game().OnlineItem = kOnlineJoin;
+  Game().AddressEntry = true;
+  RenderScene();
+  Surface().SaveScreenshot("layout_address_caret");
+  EXPECT_NEAR(InkRun(400, 345).second, 240.0f + 19.5f * 14, 1.0f) << "\"Join 10.0.0.2_\"";
+
+  const TOptions before = Game().Options();
+  Scene().VSync->Supported = false;
+  EXPECT_EQ(Game().OptionsScreen->Value(kOptionVSync), "Not available");
+  Scene().VSync->Supported = true;
+  EXPECT_EQ(Game().OptionsScreen->Value(kOptionVSync), before.VSync ? "On" : "Off");
 }
 
 TEST_F(ScreenLayoutTest, ComputerSidesAlternateWithTheJoinPrompt) {
@@ -824,12 +941,11 @@ TEST_F(PreparedPictureTest, IsDrawnAsThePictureItselfWhereItHoldsSomething) {
   Scene().FollowPictureSize();
 }
 
-// On a picture larger than 640 x 480 a glowing text's halo is prepared once in a layer and added from it
-// in two quads: the frame, colours and alpha, comes out as drawing the 21 faint copies one by one leaves it (within their roundings),
-// the first time (layer made) and the second (layer reused). 1280 x 960 picture, lower-left quarter shown.
-TEST_F(SceneTest, LargerPictureAddsAGlowingTextsHaloFromAPreparedLayer) {
-  kexgl()->SetViewport(0, 0, 1280, 960);
-  Scene().FollowPictureSize();
+// A glowing text's halo is prepared once in a layer and added from it in two quads: the frame, colours and
+// alpha, comes out as drawing the 21 faint copies one by one leaves it (within their roundings), the first
+// time (layer made) and the second (layer reused). At 640 x 480 and on a 1280 x 960 picture (its
+// lower-left quarter shown).
+TEST_F(SceneTest, GlowingTextsHaloIsAddedFromAPreparedLayer) {
   KRFont& font = *System2D().Font->FindFont("Default");
   std::vector<vec2> offsets;
   for (int i = -3; i <= 3; ++i) {
@@ -855,17 +971,22 @@ TEST_F(SceneTest, LargerPictureAddsAGlowingTextsHaloFromAPreparedLayer) {
     glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
   };
-  const std::vector<uint8_t> copies = frame(false);
-  const Rgba background = Surface().At(600, 20);
-  int haloPixels = 0;
-  for (size_t i = 0; i < copies.size(); i += 4) haloPixels += copies[i] > background.r + 8 ? 1 : 0;
-  ASSERT_GT(haloPixels, 1000) << "the text and its halo are on the shown quarter";
-  for (int round = 0; round < 2; ++round) {
-    const std::vector<uint8_t> layered = frame(true);
-    int largest = 0;
-    for (size_t i = 0; i < copies.size(); ++i) largest = std::max(largest, std::abs(int{copies[i]} - int{layered[i]}));
-    // Each of the 21 additions rounds on its own: half a level each at most.
-    EXPECT_LE(largest, 10) << "round " << round;
+  for (const auto [width, height] : {std::pair{640, 480}, std::pair{1280, 960}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    kexgl()->SetViewport(0, 0, width, height);
+    Scene().FollowPictureSize();
+    const std::vector<uint8_t> copies = frame(false);
+    const Rgba background = Surface().At(600, 20);
+    int haloPixels = 0;
+    for (size_t i = 0; i < copies.size(); i += 4) haloPixels += copies[i] > background.r + 8 ? 1 : 0;
+    ASSERT_GT(haloPixels, 1000) << "the text and its halo are on the shown part";
+    for (int round = 0; round < 2; ++round) {
+      const std::vector<uint8_t> layered = frame(true);
+      int largest = 0;
+      for (size_t i = 0; i < copies.size(); ++i) largest = std::max(largest, std::abs(int{copies[i]} - int{layered[i]}));
+      // Each of the 21 additions rounds on its own: half a level each at most.
+      EXPECT_LE(largest, 10) << "round " << round;
+    }
   }
   kexgl()->SetViewport(0, 0, 640, 480);
   Scene().FollowPictureSize();
