@@ -99,7 +99,7 @@ TEST_F(KEXAppTest, OnlineArgumentsThatAreNoPortOrAddressAreRefusedWithTheirReaso
     application.StartUp();
     const auto lines = LogLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.Line), lines.end());
-    EXPECT_EQ(application.Game->Notice, c.Notice);
+    EXPECT_EQ(application.Game->OnlineError, c.Notice);
     EXPECT_EQ(application.Online, nullptr);
   }
 }

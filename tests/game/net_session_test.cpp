@@ -165,7 +165,7 @@ TEST_F(NetSessionTest, AnAddressThatCannotBeReachedIsRefusedWithItsReasonAndLong
   other->Join(longName, 24680);
   EXPECT_EQ(other->Phase(), KANetSession::kEnded);
   EXPECT_THAT(LogLines(), Contains("Online: Cannot join: the address \"" + longName + "\" is not known"));
-  EXPECT_EQ(joinGame_->Notice, "Cannot join: the address \"" + KANetSession::ShownName(longName) + "\" is not known");
+  EXPECT_EQ(joinGame_->OnlineError, "Cannot join: the address \"" + KANetSession::ShownName(longName) + "\" is not known");
 }
 
 // A caller that is no Karom of this version: malformed packets are dropped and counted, and an
