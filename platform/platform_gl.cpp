@@ -1,6 +1,5 @@
 #include "platform/platform_gl.h"
 
-#include <GL/glx.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -75,21 +74,6 @@ GLContext CurrentGLContext() { return SDL_GL_GetCurrentContext(); }
 
 void SwapGLBuffers(SDL_Window* window) {
   if (window != nullptr) SDL_GL_SwapWindow(window);
-}
-
-std::string WindowSystemExtensions(SDL_Window* window) {
-  (void)window;
-  Display* display = glXGetCurrentDisplay();
-  if (display == nullptr) return {};
-  const char* text = glXQueryExtensionsString(display, DefaultScreen(display));
-  std::string extensions = text != nullptr ? text : "";
-  for (const char* swapControl : {"GLX_EXT_swap_control", "GLX_MESA_swap_control", "GLX_SGI_swap_control"}) {
-    if (extensions.find(swapControl) != std::string::npos) {
-      extensions += " WGL_EXT_swap_control";
-      break;
-    }
-  }
-  return extensions;
 }
 
 void* GLProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
