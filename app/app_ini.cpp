@@ -15,6 +15,7 @@
 #include "engine/core/kex_main.h"
 #include "engine/services/file_file.h"
 #include "engine/services/kex_file.h"
+#include "platform/platform_files.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ KAIni::KAIni(KEXObject* parent) : KEXObject(parent, "Ini") {}
 
 void KAIni::LoadDefault() {
   Load(ka::kSettingsName);
-  LoadUser(KEXFileSystem::UserConfigFolder() + ka::kSettingsName + ".ini");
+  LoadUser(kex()->FileSystem->UserConfigFolder() + ka::kSettingsName + ".ini");
 }
 
 void KAIni::Load(const std::string& baseName) {
@@ -443,14 +444,9 @@ bool KAIni::WriteUserFile() {
     file.Sync();
     file.Close();
     // The old file is replaced only by a completely written new one.
-    if (std::rename(fresh.c_str(), path.c_str()) != 0) problem = std::strerror(errno);
+    if (platform::PutInPlace(fresh, path.string(), problem) != platform::TReplaced::Failed) return true;
   } catch (const KEXIOError& error) {
     problem = error.what();
-  }
-  if (problem.empty()) {
-    std::string error;
-    KEXFileSystem::SyncFolder(path.parent_path().string(), error);
-    return true;
   }
   std::remove(fresh.c_str());
   if (!writeReported_) {

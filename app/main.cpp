@@ -7,6 +7,8 @@
 #include "app/app_constant.h"
 #include "app/app_main.h"
 #include "engine/core/kex_main.h"
+#include "platform/platform_console.h"
+#include "platform/platform_paths.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window.h"
 
@@ -82,8 +84,8 @@ void PrintHelp() {
       "the button layout; A or Start on a free pad takes over a computer side.\n"
       "Settings are read from karom.ini beside the program. log.txt and data/highscore.data are\n"
       "written beside the program too, or, when its folder is not writable, to\n"
-      "$XDG_STATE_HOME/karom/log.txt and $XDG_DATA_HOME/karom/highscore.data.\n",
-      ka::kApplicationName);
+      "%s.\n",
+      ka::kApplicationName, platform::InstalledFilesText());
 }
 
 // "--help" and "--version" are answered on standard output without starting the game; true when
@@ -104,6 +106,7 @@ bool AnswerInformationRequest(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::AttachParentConsole();
   if (AnswerInformationRequest(argc, argv)) return 0;
   platform::SetCommandLine(argc, argv);
   std::string error;
@@ -121,5 +124,6 @@ int main(int argc, char** argv) {
     form.RunMessageLoop();
   }
   platform::ShutDownWindowing();
+  platform::EndedInOrder();
   return 0;
 }

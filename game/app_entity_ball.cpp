@@ -5,6 +5,7 @@
 
 #include "app/app_ini.h"
 #include "engine/math/kex_math.h"
+#include "engine/math/math_portable.h"
 #include "engine/math/math_random.h"
 #include "game/app_entity_crystal.h"
 #include "game/app_entity_impact.h"
@@ -134,7 +135,8 @@ void KAEBall::CollideCrystals() {
 
     // The direction angle of the crystal's surface normal towards where the ball came from.
     const vec2 n = KEXMath::Normalize2(KEXMath::Sub2(PreviousPosition, entity->Position));
-    const float k = static_cast<float>(std::acos(std::clamp(n.x, -1.0f, 1.0f)) * KEXMath::kRadToDeg);
+    const float radians = static_cast<float>(kmath::Acos(std::clamp(n.x, -1.0f, 1.0f)));
+    const float k = static_cast<float>(radians * KEXMath::kRadToDeg);
     const float normal = n.y > 0.0f ? 270.0f - k + 180.0f : k - 90.0f + 180.0f;
     Reflect(normal);
     game.PlaySound("sounds\\crystal2");

@@ -10,6 +10,7 @@
 #include "engine/core/kex_main.h"
 #include "engine/services/file_file.h"
 #include "engine/services/kex_file.h"
+#include "platform/platform_files.h"
 
 namespace {
 constexpr int32_t kBinary = 0;
@@ -165,15 +166,15 @@ bool KAGHighScore::WriteTable(const std::string& path) {
     return false;
   }
   // The old table is replaced only by a completely written new one.
-  if (std::rename(KEXFileSystem::NativePath(fresh).c_str(), KEXFileSystem::NativePath(path).c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(KEXFileSystem::NativePath(fresh).c_str());
-    ReportFile(path, "could not be replaced (" + reason + "); the previous table is kept");
-    return false;
-  }
   std::string error;
-  if (!KEXFileSystem::SyncFolder(folder.string(), error)) {
-    ReportFile(path, "was replaced, but its folder could not be flushed to disk (" + error + ")");
+  switch (platform::PutInPlace(KEXFileSystem::NativePath(fresh), KEXFileSystem::NativePath(path), error)) {
+    case platform::TReplaced::Done: return true;
+    case platform::TReplaced::NotOnDisk:
+      ReportFile(path, "was replaced, but its folder could not be flushed to disk (" + error + ")");
+      return true;
+    case platform::TReplaced::Failed: break;
   }
-  return true;
+  std::remove(KEXFileSystem::NativePath(fresh).c_str());
+  ReportFile(path, "could not be replaced (" + error + "); the previous table is kept");
+  return false;
 }

@@ -32,6 +32,7 @@
 #include "game/app_game_player.h"
 #include "game/app_particle_main.h"
 #include "platform/platform_audio.h"
+#include "platform/platform_files.h"
 
 namespace {
 constexpr float kServeWait = 2.0f;           // seconds from a goal or a new game to the serve
@@ -532,14 +533,13 @@ std::string KAGame::OnlineAddressFile() const { return kex()->FileSystem->UserDa
 void KAGame::RememberOnlineAddress() const {
   // Written beside and then moved over the old file, so that a failed write never loses it.
   const std::string path = KEXFileSystem::NativePath(OnlineAddressFile());
-  const std::string written = path + ".new";
-  {
-    std::ofstream file(written, std::ios::trunc);
-    file << OnlineAddress << '\n';
-    if (!file) return;
-  }
-  std::error_code error;
-  std::filesystem::rename(written, path, error);
+  const std::string fresh = path + ".new";
+  std::FILE* file = platform::OpenFile(fresh, "w");
+  if (file == nullptr) return;
+  const bool written = std::fprintf(file, "%s\n", OnlineAddress.c_str()) > 0 && platform::FlushToDisk(file);
+  if (std::fclose(file) != 0 || !written) return;
+  std::string error;
+  platform::PutInPlace(fresh, path, error);
 }
 
 void KAGame::NameEntryFrame() {

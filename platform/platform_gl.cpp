@@ -1,10 +1,5 @@
 #include "platform/platform_gl.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <GL/glx.h>
-#endif
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -80,32 +75,6 @@ GLContext CurrentGLContext() { return SDL_GL_GetCurrentContext(); }
 void SwapGLBuffers(SDL_Window* window) {
   if (window != nullptr) SDL_GL_SwapWindow(window);
 }
-
-#ifdef _WIN32
-std::string WindowSystemExtensions(SDL_Window* window) {
-  (void)window;
-  using GetExtensionsString = const char*(WINAPI*)(HDC);
-  const auto get = reinterpret_cast<GetExtensionsString>(SDL_GL_GetProcAddress("wglGetExtensionsStringARB"));
-  const HDC context = wglGetCurrentDC();
-  const char* text = get != nullptr && context != nullptr ? get(context) : nullptr;
-  return text != nullptr ? text : "";
-}
-#else
-std::string WindowSystemExtensions(SDL_Window* window) {
-  (void)window;
-  Display* display = glXGetCurrentDisplay();
-  if (display == nullptr) return {};
-  const char* text = glXQueryExtensionsString(display, DefaultScreen(display));
-  std::string extensions = text != nullptr ? text : "";
-  for (const char* swapControl : {"GLX_EXT_swap_control", "GLX_MESA_swap_control", "GLX_SGI_swap_control"}) {
-    if (extensions.find(swapControl) != std::string::npos) {
-      extensions += " WGL_EXT_swap_control";
-      break;
-    }
-  }
-  return extensions;
-}
-#endif
 
 void* GLProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 

@@ -8,6 +8,8 @@ namespace platform {
 void SetCommandLine(int argc, const char* const* argv);
 // The full path of the running program.
 std::string ExecutablePath();
+// Argument 0 as the program was started: the path when the system cannot say where it is.
+std::string GivenProgramPath();
 // Argument 0 is the full path of the program, the others follow as given.
 std::vector<std::string> CommandLineArguments();
 }  // namespace platform

@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <signal.h>
 #include <utility>
 
+#include "platform/platform_console.h"
 #include "platform/platform_gl.h"
 
 namespace {
@@ -14,29 +14,6 @@ namespace {
 constexpr int kIdleWaitMs = 100;
 
 int64_t NowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
-
-// SIGHUP (the terminal that started the game went away) asks to close like SIGTERM, which SDL turns into
-// a quit event; the handler only raises this flag, and the message loop asks the window to close.
-volatile sig_atomic_t g_hangUp = 0;
-
-void OnHangUp(int) { g_hangUp = 1; }
-
-void CatchHangUp() {
-  struct sigaction current {};
-  // A game started with its hang-ups ignored (nohup) keeps ignoring them.
-  if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = OnHangUp;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGHUP, &action, nullptr);
-}
-
-bool TakeHangUp() {
-  if (g_hangUp == 0) return false;
-  g_hangUp = 0;
-  return true;
-}
 
 // Decodes one UTF-8 sequence at text[i]; returns its code point (or -1 when malformed) and advances i.
 int32_t NextCodePoint(const char* text, size_t& i) {
@@ -63,7 +40,7 @@ bool InitWindowing(std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  CatchHangUp();
+  CatchEndRequests();
   return true;
 }
 
@@ -179,7 +156,7 @@ void PlatformWindow::Close() {
 }
 
 void PlatformWindow::ProcessMessages() {
-  if (TakeHangUp()) Close();
+  if (platform::TakeEndRequest()) Close();
   SDL_Event event;
   while (!closed_ && SDL_PollEvent(&event) != 0) Dispatch(event);
   FireDueTimers();
@@ -203,7 +180,7 @@ void PlatformWindow::RemoveTimer(PlatformTimer* timer) {
 
 void PlatformWindow::Dispatch(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:  // the close box of the last window, SIGTERM and SIGINT (SIGHUP: see TakeHangUp)
+    case SDL_QUIT:  // the close box of the last window, SIGTERM and SIGINT (SIGHUP and the console's events: see TakeEndRequest)
       Close();
       break;
     case SDL_WINDOWEVENT:

@@ -371,4 +371,48 @@ cairo_font_face_t* DejaVuFace(const std::string& file_name) {
   return cairo_face;
 }
 
+void WriteWindowsIcon(const std::filesystem::path& file, const Canvas& canvas) {
+  constexpr int kSize = 256;
+  cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  cairo_t* cr = cairo_create(small);
+  cairo_scale(cr, static_cast<double>(kSize) / canvas.width(), static_cast<double>(kSize) / canvas.height());
+  cairo_set_source_surface(cr, canvas.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::vector<unsigned char> png;
+  cairo_surface_write_to_png_stream(
+      small,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* bytes = static_cast<std::vector<unsigned char>*>(closure);
+        bytes->insert(bytes->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(small);
+  // An icon file of one image: the header (reserved 0, type 1, one image), the image's entry (a size
+  // of 0 means 256; no palette; 1 plane; 32 bits; the byte count and offset of its PNG), the PNG.
+  auto le16 = [](std::vector<unsigned char>& out, unsigned v) {
+    out.push_back(static_cast<unsigned char>(v & 0xff));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+  };
+  auto le32 = [&](std::vector<unsigned char>& out, uint32_t v) {
+    le16(out, v & 0xffff);
+    le16(out, v >> 16);
+  };
+  std::vector<unsigned char> icon;
+  le16(icon, 0);
+  le16(icon, 1);
+  le16(icon, 1);
+  icon.insert(icon.end(), {0, 0, 0, 0});
+  le16(icon, 1);
+  le16(icon, 32);
+  le32(icon, static_cast<uint32_t>(png.size()));
+  le32(icon, 6 + 16);
+  icon.insert(icon.end(), png.begin(), png.end());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(icon.data()), static_cast<std::streamsize>(icon.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
 }  // namespace assetgen

@@ -72,4 +72,7 @@ Rgb Mix(Rgb a, Rgb b, double t);
 // the font configuration of the machine.
 cairo_font_face_t* DejaVuFace(const std::string& file_name);
 
+// The program's icon for Windows: the picture at 256 x 256 as PNG inside an icon file.
+void WriteWindowsIcon(const std::filesystem::path& file, const Canvas& canvas);
+
 }  // namespace assetgen

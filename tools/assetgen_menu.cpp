@@ -150,6 +150,7 @@ void WriteLogo(const std::filesystem::path& run_dir) {
         kViolet, 10.0, 6.0, 1.1);
   }
   WritePicture(run_dir, "textures\\menu\\logo", canvas, PictureType::PngAlpha);
+  WriteWindowsIcon(run_dir / "karom.ico", canvas);
 }
 
 void WriteGoal(const std::filesystem::path& run_dir, const std::string& resource, bool own_goal) {

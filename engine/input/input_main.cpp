@@ -84,7 +84,7 @@ void KEXInput::StartJoystick(int32_t slot) {
 void KEXInput::AddPadMappings() {
   const KEXFileSystem* fileSystem = kex()->FileSystem;
   for (const std::string& path : {fileSystem->Path.Root + kPadMappingsFile,
-                                  KEXFileSystem::UserConfigFolder() + kPadMappingsFile}) {
+                                  fileSystem->UserConfigFolder() + kPadMappingsFile}) {
     if (!fileSystem->FileExists(path, false)) continue;
     const int32_t added = directInput_->AddPadMappings(KEXFileSystem::NativePath(path));
     if (added < 0) {

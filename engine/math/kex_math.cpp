@@ -11,6 +11,7 @@
 #include "engine/math/math_collision_3D.h"
 #include "engine/math/math_color.h"
 #include "engine/math/math_matrix.h"
+#include "engine/math/math_portable.h"
 #include "engine/math/math_quaternion.h"
 #include "engine/math/math_random.h"
 #include "engine/math/math_round.h"
@@ -23,10 +24,12 @@ int32_t g_floatPrecision = 2;
 // Beyond this magnitude the hardware sine cannot reduce its argument; such angles give 0.
 constexpr double kLargestReducibleRadians = 9223372036854775808.0;  // 2^63
 
+// The engine's own sine and cosine rather than the C library's: the match uses them, and every
+// build must compute the same bits.
 float TrigDeg(double (*function)(double), float degrees) {
   const double radians = static_cast<double>(degrees) * KEXMath::kDegToRad;
   if (!(std::fabs(radians) < kLargestReducibleRadians)) return 0.0f;
-  return static_cast<float>(function(radians));
+  return static_cast<float>(function(static_cast<double>(degrees)));
 }
 }  // namespace
 
@@ -48,9 +51,9 @@ KEXMath::~KEXMath() {
   for (KEXObject* part : parts) delete part;
 }
 
-float KEXMath::SinDeg(float degrees) { return TrigDeg(static_cast<double (*)(double)>(std::sin), degrees); }
+float KEXMath::SinDeg(float degrees) { return TrigDeg(kmath::SinDegrees, degrees); }
 
-float KEXMath::CosDeg(float degrees) { return TrigDeg(static_cast<double (*)(double)>(std::cos), degrees); }
+float KEXMath::CosDeg(float degrees) { return TrigDeg(kmath::CosDegrees, degrees); }
 
 float KEXMath::FracPart(float x) { return x - std::trunc(x); }
 

@@ -1,9 +1,5 @@
 #include "engine/services/file_file.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,28 +11,10 @@
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/services/kex_file.h"
+#include "platform/platform_files.h"
+#include "platform/platform_paths.h"
 
 namespace {
-std::string ExecutableFolder() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "./";
-  return exe.parent_path().string() + "/";
-}
-
-// An XDG base folder: the variable when it holds an absolute path (relative ones are to be
-// ignored), else the default below the home folder.
-std::string XdgFolder(const char* variable, const char* defaultBelowHome) {
-  const char* value = std::getenv(variable);
-  if (value != nullptr && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
-    const passwd* user = getpwuid(getuid());
-    home = user != nullptr ? user->pw_dir : "/";
-  }
-  return (std::filesystem::path(home) / defaultBelowHome).string();
-}
-
 std::string CreatedFolder(const std::string& folder) {
   std::error_code ignored;  // a folder that cannot be made shows up when its file is written
   std::filesystem::create_directories(folder, ignored);
@@ -45,7 +23,7 @@ std::string CreatedFolder(const std::string& folder) {
 }  // namespace
 
 KEXFileSystem::KEXFileSystem(KEXObject* parent) : KEXObject(parent, "KEX Engine File System") {
-  SetRoot(ExecutableFolder());
+  SetRoot(platform::ProgramFolder());
 }
 
 void KEXFileSystem::SetRoot(const std::string& root) {
@@ -59,13 +37,19 @@ void KEXFileSystem::SetRoot(const std::string& root) {
   Path.Sprites = Path.Root + "sprites\\";
   Path.Textures = Path.Root + "textures\\";
   Path.World = Path.Root + "world\\";
-  ChooseWritableFolders(access(NativePath(Path.Root).c_str(), W_OK) == 0);
+  ChooseWritableFolders(platform::FolderWritable(NativePath(Path.Root)));
 }
 
 void KEXFileSystem::ChooseWritableFolders(bool portable) {
   Portable = portable;
-  StateFolder = portable ? "" : CreatedFolder(XdgFolder("XDG_STATE_HOME", ".local/state") + "/karom");
-  UserDataFolder = portable ? "" : CreatedFolder(XdgFolder("XDG_DATA_HOME", ".local/share") + "/karom");
+  if (portable) {
+    StateFolder.clear();
+    UserDataFolder.clear();
+    return;
+  }
+  const platform::TUserFolders folders = platform::UserFolders();
+  StateFolder = CreatedFolder(folders.State);
+  UserDataFolder = CreatedFolder(folders.Data);
 }
 
 std::string KEXFileSystem::StatePath(const std::string& name, const std::string& extension) const {
@@ -76,8 +60,9 @@ std::string KEXFileSystem::UserDataPath(const std::string& name, const std::stri
   return Portable ? DataPath(name, extension) : UserDataFolder + ExtractName(name) + "." + extension;
 }
 
-std::string KEXFileSystem::UserConfigFolder() {
-  return (std::filesystem::path(XdgFolder("XDG_CONFIG_HOME", ".config")) / "karom").string() + "/";
+std::string KEXFileSystem::UserConfigFolder() const {
+  if (Portable && platform::PortableSettingsBesideProgram()) return Path.Root + "data/";
+  return platform::UserFolders().Config + "/";
 }
 
 std::string KEXFileSystem::NativePath(const std::string& path) {
@@ -104,7 +89,7 @@ void KEXFileSystem::ReportUnreadable(const std::string& error) {
 bool KEXFileSystem::ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   bytes.clear();
   errno = 0;
-  std::FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+  std::FILE* file = platform::OpenFile(NativePath(path), "rb");
   if (file == nullptr) {
     error = std::strerror(errno);
     return false;
@@ -118,19 +103,6 @@ bool KEXFileSystem::ReadWholeFile(const std::string& path, std::vector<uint8_t>&
   if (failed) error = errno != 0 ? std::strerror(errno) : "read error";
   std::fclose(file);
   return !failed;
-}
-
-bool KEXFileSystem::SyncFolder(const std::string& folder, std::string& error) {
-  const int descriptor = open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY);
-  if (descriptor < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  // Some file systems cannot sync a folder (EINVAL); there is nothing more to do on those.
-  const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
-  if (!synced) error = std::strerror(errno);
-  close(descriptor);
-  return synced;
 }
 
 std::string KEXFileSystem::RelativeName(const std::string& path, bool keepExtension) const {

@@ -21,8 +21,6 @@ class KEXFileSystem : public KEXObject {
   // Reports a data file that exists but cannot be read (the text of the file layer's error names the
   // file and the reason); its reader then goes on as if the file were missing.
   static void ReportUnreadable(const std::string& error);
-  // Puts the folder's entries (a file just renamed into it) on the disk; false with the reason in error.
-  static bool SyncFolder(const std::string& folder, std::string& error);
   // Reads a whole file into bytes; false with the reason in error when it cannot be opened or read.
   static bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
   std::string RelativeName(const std::string& path, bool keepExtension) const;
@@ -43,7 +41,7 @@ class KEXFileSystem : public KEXObject {
   // Where the files the program writes go. A portable run (the program folder is writable) keeps
   // them beside the program. An installed game writes the log to $XDG_STATE_HOME/karom (default
   // ~/.local/state/karom) and its saved data to $XDG_DATA_HOME/karom (default ~/.local/share/karom);
-  // those folders are created here.
+  // on Windows to %LOCALAPPDATA%\Karom and %APPDATA%\Karom. Those folders are created here.
   void ChooseWritableFolders(bool portable);
   // The path of a log file: Root + name + "." + extension, or the file of that name in the state folder.
   std::string StatePath(const std::string& name, const std::string& extension) const;
@@ -51,8 +49,9 @@ class KEXFileSystem : public KEXObject {
   // folders) in the user's data folder.
   std::string UserDataPath(const std::string& name, const std::string& extension) const;
   // The user's settings folder, $XDG_CONFIG_HOME/karom/ (default ~/.config/karom/), with a trailing "/";
-  // it is only read here, and need not exist.
-  static std::string UserConfigFolder();
+  // on Windows %APPDATA%\Karom\, or the program's data folder in a portable run. It is only read
+  // here, and need not exist.
+  std::string UserConfigFolder() const;
 
   TPath Path;
   bool Portable = true;

@@ -1,7 +1,5 @@
 #include "engine/services/kex_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "engine/core/kex_main.h"
 #include "engine/services/file_file.h"
 #include "engine/services/kex_script.h"
+#include "platform/platform_files.h"
 
 namespace {
 constexpr int32_t kBinary = 0;
@@ -62,7 +61,7 @@ void KEXFile::Open(const std::string& path, int32_t kind, int32_t access, int32_
     Fail("Cannot append to");
   }
   errno = 0;
-  Settings.Handle = std::fopen(KEXFileSystem::NativePath(path).c_str(), OpenMode(kind, access, append));
+  Settings.Handle = platform::OpenFile(KEXFileSystem::NativePath(path), OpenMode(kind, access, append));
   if (!Settings.Handle) {
     Settings.Kind = -1;
     Fail("Cannot open");
@@ -84,7 +83,7 @@ void KEXFile::Close() {
 void KEXFile::Sync() {
   if (!Settings.Handle) return;
   errno = 0;
-  if (std::fflush(Settings.Handle) != 0 || fsync(fileno(Settings.Handle)) != 0) Fail("Cannot flush to disk");
+  if (!platform::FlushToDisk(Settings.Handle)) Fail("Cannot flush to disk");
 }
 
 bool KEXFile::Eof() {
@@ -199,7 +198,7 @@ void KEXFile::LoadScript(const std::string& path, TScript& script) {
   Settings.Access = kRead;
   Settings.Append = 0;
   errno = 0;
-  Settings.Handle = std::fopen(KEXFileSystem::NativePath(path).c_str(), "rb");
+  Settings.Handle = platform::OpenFile(KEXFileSystem::NativePath(path), "rb");
   if (!Settings.Handle) {
     Settings.Kind = -1;
     Fail("Cannot open");
