@@ -1,17 +1,9 @@
-# The Linux build also cross-builds the Windows program and its tests (when MinGW-w64 is installed):
-# the target karom_windows runs scripts/windows-build.sh, which builds the Windows libraries once
-# (cached in ~/.cache/karom/) and the Windows build in build/windows with this build's generated data.
-# The test command builds it; the windows.* tests run its programs under Wine.
-find_program(KAROM_MINGW_CXX x86_64-w64-mingw32-g++-posix)
-find_program(KAROM_WINE wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
-find_program(KAROM_WINE wine64)
-if(KAROM_MINGW_CXX AND KAROM_WINE)
-  set(KAROM_WINDOWS_DEFAULT ON)
-else()
-  set(KAROM_WINDOWS_DEFAULT OFF)
-endif()
-option(KAROM_WINDOWS "Cross-build the Windows program (target karom_windows) and test it under Wine"
-  ${KAROM_WINDOWS_DEFAULT})
+# The Linux build can also cross-build the Windows program and its tests (KAROM_WINDOWS, off by default;
+# ./test.sh and scripts/package.sh turn it on when KAROM_WINDOWS=1 is set, package.sh always): the target
+# karom_windows runs scripts/windows-build.sh, which builds the Windows libraries once (cached in
+# ~/.cache/karom/) and the Windows build in build/windows with this build's generated data; the windows.*
+# tests run its programs under Wine.
+option(KAROM_WINDOWS "Cross-build the Windows program (target karom_windows) and test it under Wine" OFF)
 if(NOT KAROM_WINDOWS)
   return()
 endif()

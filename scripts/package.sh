@@ -4,10 +4,9 @@
 #   dist/karom_<version>_amd64.deb         the Linux program for Debian (CPack), checked with lintian
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+KAROM_WINDOWS=1 ./scripts/setup.sh
 ./scripts/build.sh
-grep -qx 'KAROM_WINDOWS:BOOL=ON' build/CMakeCache.txt || cmake -S . -B build -DKAROM_WINDOWS=ON >/dev/null
-cmake --build build --target karom_windows
+./scripts/windows-build.sh build/windows build/karom
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
 mkdir -p dist
 cp "build/windows/karom-$version-windows-x64.zip" dist/

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Karom needs to build, run and test, only those that are missing.
+# With KAROM_WINDOWS=1 (the Windows build and its tests, scripts/package.sh) also the MinGW-w64 compilers,
+# Wine and what the Windows libraries' build and the zip's test use.
 set -euo pipefail
 
 packages=(
@@ -10,9 +12,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nasm
-  dpkg-dev zip unzip lintian
+  dpkg-dev lintian
 )
+if [ "${KAROM_WINDOWS:-}" = 1 ]; then
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nasm zip unzip)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
