@@ -1,0 +1,48 @@
+#include "platform/platform_addresses.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+// The adapters' list, grown until it fits (it may grow between the two calls).
+std::vector<unsigned char> AdapterList() {
+  ULONG size = 16 * 1024;
+  std::vector<unsigned char> buffer;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    buffer.resize(size);
+    const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+    const ULONG result =
+        GetAdaptersAddresses(AF_INET, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+    if (result == NO_ERROR) return buffer;
+    if (result != ERROR_BUFFER_OVERFLOW) break;
+  }
+  return {};
+}
+}  // namespace
+
+std::vector<std::string> LocalAddresses() {
+  std::vector<std::string> addresses;
+  std::vector<unsigned char> list = AdapterList();
+  if (list.empty()) return addresses;
+  for (const IP_ADAPTER_ADDRESSES* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(list.data());
+       adapter != nullptr; adapter = adapter->Next) {
+    if (adapter->OperStatus != IfOperStatusUp || adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+    for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
+         unicast = unicast->Next) {
+      const sockaddr* socketAddress = unicast->Address.lpSockaddr;
+      if (socketAddress == nullptr || socketAddress->sa_family != AF_INET) continue;
+      const in_addr address = reinterpret_cast<const sockaddr_in*>(socketAddress)->sin_addr;
+      char text[INET_ADDRSTRLEN] = {};
+      if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr) continue;
+      if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
+    }
+  }
+  return addresses;
+}
+
+}  // namespace platform
