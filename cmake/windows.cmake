@@ -10,6 +10,9 @@ add_custom_target(karom_generated_data ALL
   COMMAND ${CMAKE_COMMAND} -DFROM=${KAROM_LINUX_RUN_DIR} -DTO=${KAROM_RUN_DIR}
     -P ${CMAKE_SOURCE_DIR}/cmake/copy_generated_data.cmake
   COMMENT "Copying the Linux build's generated data into the Windows run folder")
+# After the shipped data: both copy the shaders' and sounds' text files, and two copies of one file at
+# once fail.
+add_dependencies(karom_generated_data karom_data)
 add_dependencies(karom karom_generated_data)
 
 # The zip: karom.exe, karom.ini, the data folders and README.txt in one folder named like the zip.
