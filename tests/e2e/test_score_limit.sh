@@ -40,8 +40,28 @@ score1=$(echo "$won" | sed -E 's/.*, ([0-9]+):.*/\1/')
 # The winner screen moves on to player 1's name entry by itself (a key ends it sooner, but one pressed on
 # a slow machine might come only after it and be taken by the entry).
 wait_for_screen entry "player 1's name entry after the winner screen" entry_shown
-xdotool type --delay 80 "Champ"
-wait_for_screen entry "the typed name" entry_with_name
+# Typed letters go to the window that has the keyboard focus: give it the focus first. Letters a busy
+# machine lost once on the way are typed again after clearing whatever part of them arrived.
+type_name() {
+  xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
+  xdotool type --delay 80 "$1"
+}
+name_shown_within() {
+  local deadline=$((SECONDS + $1))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    screenshot entry
+    entry_with_name entry && return 0
+    sleep 0.2
+  done
+  return 1
+}
+type_name "Champ"
+if ! name_shown_within 20; then
+  echo "the typed name did not show; clearing the entry and typing it again" >&2
+  for _ in 1 2 3 4 5 6 7 8 9 10; do press_key BackSpace; done
+  type_name "Champ"
+  wait_for_screen entry "the typed name" entry_with_name
+fi
 xdotool key Return  # stored; the table is shown
 wait_for_screen table "the high-score table" table_shown
 sleep 0.3  # the table takes input 0.2 s after it opens
