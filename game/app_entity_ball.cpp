@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_ini.h"
 #include "engine/math/kex_math.h"
 #include "engine/math/math_portable.h"
 #include "engine/math/math_random.h"
@@ -43,7 +42,7 @@ KAEBall::~KAEBall() {
 }
 
 void KAEBall::SetAngularSpeed(float degreesPerSecond) {
-  const float limit = Game().Settings().BallMaximumAngularSpeed;
+  const float limit = Game().Gameplay().BallMaximumAngularSpeed;
   AngularSpeed = degreesPerSecond;
   KEXMath::Clamp(AngularSpeed, -limit, limit);
 }
@@ -80,7 +79,7 @@ void KAEBall::Update() {
 }
 
 void KAEBall::SpeedUp(float dt) {
-  const KAIni& settings = Game().Settings();
+  const TGameplaySettings& settings = Game().Gameplay();
   SpeedUpTime += dt;
   if (SpeedUpTime >= settings.BallSpeedUpTimer) {
     SpeedUpTime -= settings.BallSpeedUpTimer;
@@ -89,13 +88,13 @@ void KAEBall::SpeedUp(float dt) {
 }
 
 void KAEBall::DecaySpin(float dt) {
-  const float decay = Game().Settings().BallAngularSpeedDecrease * dt;
+  const float decay = Game().Gameplay().BallAngularSpeedDecrease * dt;
   if (AngularSpeed > 0.0f) AngularSpeed = std::max(AngularSpeed - decay, 0.0f);
   if (AngularSpeed < 0.0f) AngularSpeed = std::min(AngularSpeed + decay, 0.0f);
 }
 
 void KAEBall::SubStep(float dt) {
-  const KAIni& settings = Game().Settings();
+  const TGameplaySettings& settings = Game().Gameplay();
   PreviousPosition = Position;
   Angle += AngularSpeed * dt / kSubSteps;
   ClampSteepness(settings.BallSteepestAngle);
@@ -166,7 +165,7 @@ void KAEBall::CollideWalls() {
 
 void KAEBall::CollidePaddles() {
   KAGame& game = Game();
-  const KAIni& settings = game.Settings();
+  const TGameplaySettings& settings = game.Gameplay();
   for (int32_t i = 0; i <= game.LastEntity(); ++i) {
     KAEntity* entity = game.EntityAt(i);
     if (entity->Kind != kEntityPaddle) continue;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_ini.h"
 #include "engine/math/kex_math.h"
 #include "engine/math/math_random.h"
 #include "game/app_entity_ball.h"
@@ -34,7 +33,7 @@ void KAEPaddle::SetPlayer(int32_t number) {
 void KAEPaddle::Move(float speed) {
   const float dt = Game().FrameTime();
   if (Game().SlowMotionActive()) {
-    const float limit = Game().Settings().MaxPaddleSpeed;
+    const float limit = Game().Gameplay().MaxPaddleSpeed;
     SlideSpeed += speed * kSlideAcceleration * dt;
     KEXMath::Clamp(SlideSpeed, -limit, limit);
   } else {
@@ -77,7 +76,7 @@ void KAEPaddle::Slide(float dt) {
 
 void KAEPaddle::Steer() {
   const KAGame& game = Game();
-  const float limit = game.Settings().MaxPaddleSpeed;
+  const float limit = game.Gameplay().MaxPaddleSpeed;
   if (game.StepDriven) {
     Move(limit * game.StepDrive(Player));
     return;
@@ -119,7 +118,7 @@ const KAEBall* KAEPaddle::LastBall() const {
 void KAEPaddle::FollowClassic(float target) {
   const float distance = std::fabs(target - Position.y);
   float speed = distance * kFollowGain;
-  KEXMath::Clamp(speed, 0.0f, Game().Settings().MaxPaddleSpeed);
+  KEXMath::Clamp(speed, 0.0f, Game().Gameplay().MaxPaddleSpeed);
   // At low frame rates one frame's step would pass the target and the paddle would swing about it.
   const float dt = Game().FrameTime();
   if (dt > 0.0f) speed = std::min(speed, distance / dt);
@@ -142,7 +141,7 @@ void KAEPaddle::FollowLikeAPerson(const KAEBall* ball, const TDifficultyProfile&
     target = Sight.Target();
   }
   const float distance = std::fabs(target - Position.y);
-  float speed = std::min(distance * kFollowGain, profile.SpeedShare * game.Settings().MaxPaddleSpeed);
+  float speed = std::min(distance * kFollowGain, profile.SpeedShare * game.Gameplay().MaxPaddleSpeed);
   if (dt > 0.0f) speed = std::min(speed, distance / dt);
   if (Position.y - kFollowRest > target) Move(-speed);
   if (Position.y + kFollowRest < target) Move(speed);
@@ -155,8 +154,8 @@ void KAEPaddle::JoinCheck() {
 }
 
 bool KAEPaddle::KeyboardEnabled() const {
-  const KAIni& settings = Game().Settings();
-  return (Player == 1 ? settings.Player1 : settings.Player2).Keyboard;
+  const TOptions& options = Game().Options();
+  return (Player == 1 ? options.Players[0] : options.Players[1]).Keyboard;
 }
 
 const char* KAEPaddle::Group() const { return Player == 1 ? "Player1" : "Player2"; }

@@ -5,8 +5,6 @@
 #include <fstream>
 #include <utility>
 
-#include "app/app_ini.h"
-#include "app/app_main.h"
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
@@ -66,7 +64,8 @@ struct TRing {
 constexpr TRing kServeRings[] = {{0.8f, 10.0f}, {0.6f, 20.0f}, {0.4f, 30.0f}, {0.2f, 40.0f}};
 }  // namespace
 
-KAGame::KAGame(KEXObject* parent) : KEXObject(parent, "Game") {
+KAGame::KAGame(KEXObject* parent, TGameServices services)
+    : KEXObject(parent, "Game"), services_(std::move(services)) {
   Entities = new KRList(this, false, true, true);
   Particles = new KRList(this, false, true, true);
   HighScores = new KAGHighScore(this);
@@ -275,7 +274,7 @@ void KAGame::ServeBall() {
   SetState(kStatePlay);
   auto* ball = static_cast<KAEBall*>(CreateEntity(kEntityBall));
   ball->SetAngle(ServeAngle);
-  ball->SetSpeed(Settings().BallStartSpeed);
+  ball->SetSpeed(Gameplay().BallStartSpeed);
   if (KAGameView* view = GetView()) view->FlashNewBall();
   for (const TRing& ring : kServeRings) {
     static_cast<KAEWarp*>(CreateEntity(kEntityWarp))->SetRing(ring.Opacity, ring.Size);
@@ -581,7 +580,7 @@ void KAGame::PickCell() {
 }
 
 void KAGame::SetQuit() const {
-  if (KEXApp* application = app()) application->Quit = true;
+  if (services_.RequestQuit) services_.RequestQuit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -621,8 +620,8 @@ void KAGame::NewGame() {
   Player1 = new KAGPlayer(this, kControlComputer, "CPU 1", 1);
   Player2 = new KAGPlayer(this, kControlComputer, "CPU 2", 2);
   const auto boundPad = [](int32_t joypad) { return joypad >= 1 && joypad <= ka::kPadSlots ? joypad - 1 : -1; };
-  SidePads[0] = boundPad(Settings().Player1.Joypad);
-  SidePads[1] = boundPad(Settings().Player2.Joypad);
+  SidePads[0] = boundPad(Options().Players[0].Joypad);
+  SidePads[1] = boundPad(Options().Players[1].Joypad);
   sidePadSeen_[0] = sidePadSeen_[1] = false;
   PadMissing = 0;
   NewRound();
@@ -636,8 +635,7 @@ void KAGame::ScoreGoal(int32_t scorer, bool ownGoal) {
   SetState(kStateServe);
   for (int32_t player : {1, 2}) RumblePad(player, kGoalRumble, kGoalRumbleSeconds);
   if (KAGameView* view = GetView()) view->FlashScore(ownGoal ? 1 : 0);
-  KEXApp* application = app();
-  if (application && ShowsEffects()) application->Counter += 1;  // a re-simulated goal was counted once
+  if (services_.CountGoal && ShowsEffects()) services_.CountGoal();  // a re-simulated goal was counted once
   ServeAngle = scorer == 1 ? 90.0f : 270.0f;  // towards the side that conceded
   // An online match has no score limit: it lasts until a player leaves, as the two machines cannot
   // both show a winner screen that a rollback might take back.
@@ -728,8 +726,6 @@ void KAGame::TypeKey(uint8_t character) {
 // ---------------------------------------------------------------------------------------------
 // Services
 
-const KAIni& KAGame::Settings() const { return *app()->Ini; }
-
 const TMatchSettings& KAGame::Match() const {
   return GameSettings != nullptr ? GameSettings->MatchSettings() : kDefaultMatch;
 }
@@ -772,15 +768,10 @@ float KAGame::FrameTime() const { return kex()->Timer->GetFrameTime(); }
 
 KRTexture* KAGame::BoardTexture(std::string_view name) const { return View ? View->BoardTexture(name) : nullptr; }
 
-KEXInput* KAGame::Input() const {
-  const KEXApp* application = app();
-  return application ? application->Input : nullptr;
-}
+KEXInput* KAGame::Input() const { return services_.Input; }
 
 void KAGame::PlaySound(std::string_view name) const {
-  if (!ShowsEffects()) return;
-  const KEXApp* application = app();
-  if (application && application->Sound) application->Sound->Play(name);
+  if (ShowsEffects() && services_.Sound) services_.Sound->Play(name);
 }
 
 bool KAGame::ActionDown(std::string_view name, std::string_view group) const {
@@ -846,15 +837,14 @@ float KAGame::PadSteering(int32_t player) const {
 void KAGame::RumblePad(int32_t player, float strength, float seconds) const {
   if (!ShowsEffects()) return;
   const KAGPlayer* record = GetPlayer(player);
-  if (!record || !record->IsHuman() || !Settings().Rumble) return;
+  if (!record || !record->IsHuman() || !Options().Rumble) return;
   const KEXInput* input = Input();
   if (KIJoystick* pad = input ? input->Joystick(SidePad(player)) : nullptr) pad->Rumble(strength, seconds);
 }
 
 void KAGame::StartMusic() {
   if (Music != 0) return;
-  const KEXApp* application = app();
-  KEXSound* sound = application ? application->Sound : nullptr;
+  KEXSound* sound = services_.Sound;
   if (!sound) return;
   KRSound* sample = sound->FindSound(kMusic);
   if (!sample || sample->Handle == 0) return;  // no music to play; try again next frame

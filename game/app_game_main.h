@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "engine/core/kex_object.h"
+#include "game/app_game_services.h"
 #include "game/app_game_settings.h"
 
 class KAEntity;
 class KAGHighScore;
 class KAGOptions;
 class KAGPlayer;
-class KAIni;
 class KAParticle;
+class GLStencilBuffer;
 class KEXInput;
 class KRList;
 class KRTexture;
@@ -73,6 +74,8 @@ class KAGameView {
   virtual void FlashMenuFadeIn() = 0;
   virtual void SetBlurStrength(float strength) = 0;
   virtual void SetBackgroundSpin(float spin) = 0;
+  // The stencil buffer the board's entities draw with (a trail lights each pixel once), or none.
+  virtual GLStencilBuffer* BoardStencil() = 0;
 };
 
 // One step of a match played on handed-in inputs (online play): each side's paddle drive, from
@@ -87,7 +90,8 @@ inline constexpr float kStepSeconds = 0.01f;
 
 class KAGame : public KEXObject {
  public:
-  explicit KAGame(KEXObject* parent);
+  // A game without services reads no keys, plays no sound and cannot end the program.
+  explicit KAGame(KEXObject* parent, TGameServices services = {});
   ~KAGame() override;
 
   void Start(bool action);
@@ -164,7 +168,6 @@ class KAGame : public KEXObject {
   int32_t NewlyPressedKey() const;
 
   // Services of the application layer, each safe when the device is missing.
-  const KAIni& Settings() const;
   float FrameTime() const;
   void PlaySound(std::string_view name) const;
   bool ActionDown(std::string_view name, std::string_view group) const;
@@ -302,6 +305,7 @@ class KAGame : public KEXObject {
 
   KAGameView* View = nullptr;
   KAGameSettings* GameSettings = nullptr;
+  TGameServices services_;
   // Whether each side's pad was attached when last looked at, so that an unplugging is noticed once.
   bool sidePadSeen_[2] = {false, false};
 };

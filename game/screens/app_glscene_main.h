@@ -124,6 +124,7 @@ class KAGLScene : public GLScene, public KAGameView {
   void FlashMenuFadeIn() override;
   void SetBlurStrength(float strength) override;
   void SetBackgroundSpin(float spin) override;
+  GLStencilBuffer* BoardStencil() override { return StencilBuffer; }
 
   KRTexture* SceneTexture = nullptr;
   GLRenderToTexture* RenderToTexture = nullptr;
