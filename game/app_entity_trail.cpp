@@ -7,11 +7,9 @@
 #include "game/app_game_match.h"
 #include "game/app_game_state.h"
 #include <GL/gl.h>
-#include "app/app_main.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/gl_stencilbuffer.h"
-#include "game/screens/app_glscene_main.h"
 
 namespace {
 constexpr float kHalfWidth = 4.0f;
@@ -46,10 +44,12 @@ void KAETrail::Draw() {
   materials->AddTexture(Texture);
   materials->Apply();
   // Where the strip overlaps itself each pixel is lit only once.
-  GLStencilBuffer* stencil = app()->Scene->StencilBuffer;
-  stencil->Enable();
-  stencil->Clear();
-  stencil->SetMode(1);
+  GLStencilBuffer* stencil = Match().BoardStencil();
+  if (stencil != nullptr) {
+    stencil->Enable();
+    stencil->Clear();
+    stencil->SetMode(1);
+  }
   glBegin(GL_QUAD_STRIP);
   for (auto segment = Segments.rbegin(); segment != Segments.rend(); ++segment) {
     glColor4f(0.3f, 0.3f, 0.3f, segment->Life);
@@ -59,7 +59,7 @@ void KAETrail::Draw() {
     glVertex2f(segment->Right.x, segment->Right.y);
   }
   glEnd();
-  stencil->Disable();
+  if (stencil != nullptr) stencil->Disable();
 }
 
 void KAETrail::SaveState(KAGStateBuffer& state) const {

@@ -5,9 +5,6 @@
 #include <fstream>
 #include <utility>
 
-#include "app/app_constant.h"
-#include "app/app_ini.h"
-#include "app/app_main.h"
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
@@ -29,6 +26,7 @@
 #include "game/app_entity_warp.h"
 #include "game/app_game_highscore.h"
 #include "game/app_game_options.h"
+#include "game/app_game_pads.h"
 #include "game/app_game_player.h"
 #include "game/app_particle_main.h"
 #include "platform/platform_audio.h"
@@ -48,6 +46,8 @@ constexpr float kWinnerInputDelay = 1.0f;  // keys held from the last rally do n
 constexpr float kWinnerTime = 6.0f;        // then it moves on by itself
 const TMatchSettings kDefaultMatch;
 const TOptions kDefaultOptions;
+const TGameplaySettings kDefaultGameplay;
+const TPictureSettings kDefaultPicture;
 constexpr float kOnlineOnlyNoticeSeconds = 2.5f;
 // Kept as a string: without music the game looks for it every frame, and a name this long would
 // otherwise be copied to the heap each time.
@@ -55,7 +55,8 @@ const std::string kMusic = "sounds\\hydrotopos";
 constexpr int32_t kShardImages = 5;
 }  // namespace
 
-KAGame::KAGame(KEXObject* parent) : KEXObject(parent, "Game"), match_(new KAGMatch(this)) {
+KAGame::KAGame(KEXObject* parent, TGameServices services)
+    : KEXObject(parent, "Game"), match_(new KAGMatch(this)), services_(std::move(services)) {
   match_->SetPresentation(this);
   Particles = new KRList(this, false, true, true);
   HighScores = new KAGHighScore(this);
@@ -212,22 +213,12 @@ void KAGame::JoinChecks() {
 }
 
 bool KAGame::KeyboardEnabled(int32_t player) const {
-  return (player == 1 ? Settings().Player1 : Settings().Player2).Keyboard;
+  return Options().Players[player == 1 ? 0 : 1].Keyboard;
 }
 
 void KAGame::RefreshRules() {
-  const KAIni& settings = Settings();
   TMatchRules& rules = match_->Rules;
-  rules.MaxPaddleSpeed = settings.MaxPaddleSpeed;
-  rules.HitZoneAngleDeviation = settings.HitZoneAngleDeviation;
-  rules.TopSpinIntensity = settings.TopSpinIntensity;
-  rules.BallStartSpeed = settings.BallStartSpeed;
-  rules.BallSpeedUpTimer = settings.BallSpeedUpTimer;
-  rules.BallSpeedUpIncrease = settings.BallSpeedUpIncrease;
-  rules.BallSteepestAngle = settings.BallSteepestAngle;
-  rules.BallSteepestAngleHitPaddle = settings.BallSteepestAngleHitPaddle;
-  rules.BallMaximumAngularSpeed = settings.BallMaximumAngularSpeed;
-  rules.BallAngularSpeedDecrease = settings.BallAngularSpeedDecrease;
+  static_cast<TGameplaySettings&>(rules) = Gameplay();
   rules.Match = MatchSettings();
 }
 
@@ -278,7 +269,7 @@ void KAGame::Present(const KAGMatchEvent& event) {
       break;
     case KAGMatchEventKind::Goal:
       if (view) view->FlashScore(event.OwnGoal ? 1 : 0);
-      if (KEXApp* application = app()) application->Counter += 1;
+      if (services_.CountGoal) services_.CountGoal();
       break;
     case KAGMatchEventKind::BlurStrength:
       if (view) view->SetBlurStrength(event.Strength);
@@ -630,7 +621,7 @@ void KAGame::PickCell() {
 }
 
 void KAGame::SetQuit() const {
-  if (KEXApp* application = app()) application->Quit = true;
+  if (services_.RequestQuit) services_.RequestQuit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -653,8 +644,8 @@ void KAGame::NewGame(KMRandomSequence& random) {
   ConfirmingQuit = false;
   match_->Begin(random);
   const auto boundPad = [](int32_t joypad) { return joypad >= 1 && joypad <= ka::kPadSlots ? joypad - 1 : -1; };
-  SidePads[0] = boundPad(Settings().Player1.Joypad);
-  SidePads[1] = boundPad(Settings().Player2.Joypad);
+  SidePads[0] = boundPad(Options().Players[0].Joypad);
+  SidePads[1] = boundPad(Options().Players[1].Joypad);
   sidePadSeen_[0] = sidePadSeen_[1] = false;
   PadMissing = 0;
   kex()->Console->AddLine("Game: New match: " + ka::match::Describe(MatchSettings()));
@@ -737,10 +728,16 @@ void KAGame::TypeKey(uint8_t character) {
 // ---------------------------------------------------------------------------------------------
 // Services
 
-const KAIni& KAGame::Settings() const { return *app()->Ini; }
-
 const TMatchSettings& KAGame::MatchSettings() const {
   return GameSettings != nullptr ? GameSettings->MatchSettings() : kDefaultMatch;
+}
+
+const TGameplaySettings& KAGame::Gameplay() const {
+  return GameSettings != nullptr ? GameSettings->Gameplay() : kDefaultGameplay;
+}
+
+const TPictureSettings& KAGame::Picture() const {
+  return GameSettings != nullptr ? GameSettings->Picture() : kDefaultPicture;
 }
 
 const TOptions& KAGame::Options() const {
@@ -771,15 +768,12 @@ int32_t KAGame::NewlyPressedKey() const {
 
 KRTexture* KAGame::BoardTexture(std::string_view name) { return View ? View->BoardTexture(name) : nullptr; }
 
-KEXInput* KAGame::Input() const {
-  const KEXApp* application = app();
-  return application ? application->Input : nullptr;
-}
+GLStencilBuffer* KAGame::BoardStencil() { return View ? View->BoardStencil() : nullptr; }
+
+KEXInput* KAGame::Input() const { return services_.Input; }
 
 void KAGame::PlaySound(std::string_view name) const {
-  if (!ShowsEffects()) return;
-  const KEXApp* application = app();
-  if (application && application->Sound) application->Sound->Play(name);
+  if (ShowsEffects() && services_.Sound) services_.Sound->Play(name);
 }
 
 bool KAGame::ActionDown(std::string_view name, std::string_view group) const {
@@ -845,15 +839,14 @@ float KAGame::PadSteering(int32_t player) const {
 void KAGame::RumblePad(int32_t player, float strength, float seconds) const {
   if (!ShowsEffects()) return;
   const KAGPlayer* record = GetPlayer(player);
-  if (!record || !record->IsHuman() || !Settings().Rumble) return;
+  if (!record || !record->IsHuman() || !Options().Rumble) return;
   const KEXInput* input = Input();
   if (KIJoystick* pad = input ? input->Joystick(SidePad(player)) : nullptr) pad->Rumble(strength, seconds);
 }
 
 void KAGame::StartMusic() {
   if (Music != 0) return;
-  const KEXApp* application = app();
-  KEXSound* sound = application ? application->Sound : nullptr;
+  KEXSound* sound = services_.Sound;
   if (!sound) return;
   KRSound* sample = sound->FindSound(kMusic);
   if (!sample || sample->Handle == 0) return;  // no music to play; try again next frame

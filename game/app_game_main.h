@@ -9,14 +9,15 @@
 
 #include "engine/core/kex_object.h"
 #include "game/app_game_match.h"
+#include "game/app_game_services.h"
 #include "game/app_game_settings.h"
 
 class KAEntity;
 class KAGHighScore;
 class KAGOptions;
 class KAGPlayer;
-class KAIni;
 class KAParticle;
+class GLStencilBuffer;
 class KEXInput;
 class KRList;
 class KRTexture;
@@ -56,11 +57,14 @@ class KAGameView {
   virtual void FlashMenuFadeIn() = 0;
   virtual void SetBlurStrength(float strength) = 0;
   virtual void SetBackgroundSpin(float spin) = 0;
+  // The stencil buffer the board's entities draw with (a trail lights each pixel once), or none.
+  virtual GLStencilBuffer* BoardStencil() = 0;
 };
 
 class KAGame : public KEXObject, private KAGMatchPresentation {
  public:
-  explicit KAGame(KEXObject* parent);
+  // A game without services reads no keys, plays no sound and cannot end the program.
+  explicit KAGame(KEXObject* parent, TGameServices services = {});
   ~KAGame() override;
 
   void Start(bool action);
@@ -123,6 +127,10 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   // The match settings of whoever holds the settings; the defaults without one.
   void SetSettings(KAGameSettings* settings) { GameSettings = settings; }
   const TMatchSettings& MatchSettings() const;
+  // How the ball and the paddles move, from whoever holds the settings; the defaults without one.
+  const TGameplaySettings& Gameplay() const;
+  // The picture's gamma and tint colour, from whoever holds the settings; the defaults without one.
+  const TPictureSettings& Picture() const;
   // The options of whoever holds the settings (the defaults without one), and a change of them.
   const TOptions& Options() const;
   void ChangeOptions(const TOptions& options);
@@ -135,7 +143,6 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   int32_t NewlyPressedKey() const;
 
   // Services of the application layer, each safe when the device is missing.
-  const KAIni& Settings() const;
   // The time of this pass's step (the frame timer's, or a stepped match's own).
   float FrameTime() const { return frameSeconds_; }
   void PlaySound(std::string_view name) const;
@@ -162,6 +169,7 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   // The presentation, or none while effects are not shown.
   KAGameView* GetView() const { return Resimulating ? nullptr : View; }
   KRTexture* BoardTexture(std::string_view name) override;
+  GLStencilBuffer* BoardStencil() override;
   // The emitter of a ball's sparks or flowers, or none.
   KAParticle* EmitterOf(const KAEntity* ball, int32_t kind) const;
 
@@ -290,6 +298,7 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   float frameSeconds_ = 0.0f;
   KMRandomSequence* passRandom_ = nullptr;
   KAGameSettings* GameSettings = nullptr;
+  TGameServices services_;
   // Whether each side's pad was attached when last looked at, so that an unplugging is noticed once.
   bool sidePadSeen_[2] = {false, false};
 };

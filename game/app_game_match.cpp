@@ -201,6 +201,8 @@ KRTexture* KAGMatch::BoardTexture(std::string_view name) const {
   return presentation_ ? presentation_->BoardTexture(name) : nullptr;
 }
 
+GLStencilBuffer* KAGMatch::BoardStencil() const { return presentation_ ? presentation_->BoardStencil() : nullptr; }
+
 void KAGMatch::Emit(const KAGMatchEvent& event) const {
   if (presentation_ && !Resimulating) presentation_->Present(event);
 }

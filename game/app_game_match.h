@@ -15,6 +15,7 @@
 class KAEntity;
 class KAGPlayer;
 class KRList;
+class GLStencilBuffer;
 class KRTexture;
 
 // Game states, read by the presentation to choose its screen. A match moves between the serve,
@@ -47,18 +48,9 @@ struct KAGStepInput {
 // Seconds of one step of such a match (before slow motion halves it).
 inline constexpr float kStepSeconds = 0.01f;
 
-// How the ball and the paddles move: the gameplay settings as plain values.
-struct TMatchRules {
-  float MaxPaddleSpeed = 400.0f;
-  float HitZoneAngleDeviation = 0.4f;
-  float TopSpinIntensity = 0.18f;
-  float BallStartSpeed = 400.0f;
-  float BallSpeedUpTimer = 1.0f;
-  float BallSpeedUpIncrease = 25.0f;
-  float BallSteepestAngle = 0.0f;
-  float BallSteepestAngleHitPaddle = 30.0f;
-  float BallMaximumAngularSpeed = 500.0f;
-  float BallAngularSpeedDecrease = 10.0f;
+// The rules a match plays by: how the ball and the paddles move, the computer's level and the score
+// limit.
+struct TMatchRules : TGameplaySettings {
   TMatchSettings Match;
 };
 
@@ -103,6 +95,8 @@ class KAGMatchPresentation {
   virtual ~KAGMatchPresentation() = default;
   // The board's texture of that resource name ("textures\objects\ball"), or none.
   virtual KRTexture* BoardTexture(std::string_view name) = 0;
+  // The stencil buffer the board's entities draw with (a trail lights each pixel once), or none.
+  virtual GLStencilBuffer* BoardStencil() = 0;
   virtual void Present(const KAGMatchEvent& event) = 0;
 };
 
@@ -152,6 +146,7 @@ class KAGMatch : public KEXObject {
 
   void SetPresentation(KAGMatchPresentation* presentation) { presentation_ = presentation; }
   KRTexture* BoardTexture(std::string_view name) const;
+  GLStencilBuffer* BoardStencil() const;
   // Hands the event to the presentation, unless the step is simulated again.
   void Emit(const KAGMatchEvent& event) const;
   void PlaySound(std::string_view name) const;

@@ -36,6 +36,7 @@ class RecordingView : public KAGameView {
   void FlashMenuFadeIn() override { ++menuFades; }
   void SetBlurStrength(float strength) override { blur = strength; }
   void SetBackgroundSpin(float value) override { spin = value; }
+  GLStencilBuffer* BoardStencil() override { return nullptr; }
 
   std::vector<std::string> textures;
   int newBalls = 0;
