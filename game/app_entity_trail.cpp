@@ -4,7 +4,7 @@
 
 #include "engine/math/kex_math.h"
 #include "game/app_entity_ball.h"
-#include "game/app_game_main.h"
+#include "game/app_game_match.h"
 #include "game/app_game_state.h"
 #include <GL/gl.h>
 #include "engine/gl/gl_main.h"
@@ -16,7 +16,7 @@ constexpr float kHalfWidth = 4.0f;
 constexpr int32_t kMostSegments = 65536;
 }  // namespace
 
-KAETrail::KAETrail(KAGame* game) : KAEntity(game) {}
+KAETrail::KAETrail(KAGMatch* match) : KAEntity(match) {}
 
 KAETrail::~KAETrail() {
   if (Ball) Ball->Trail = nullptr;
@@ -30,22 +30,21 @@ void KAETrail::AddPoint(vec2 point) {
 }
 
 void KAETrail::Update() {
-  const float dt = Game().FrameTime();
+  const float dt = Match().FrameTime();
   for (KAETElement& segment : Segments) segment.Life -= dt;
   std::erase_if(Segments, [](const KAETElement& segment) { return !(segment.Life > 0.0f); });
   if (Segments.empty()) Remove();
 }
 
 void KAETrail::Draw() {
-  if (Texture == nullptr) Texture = Game().BoardTexture("textures\\objects\\trail");
+  if (Texture == nullptr) Texture = Match().BoardTexture("textures\\objects\\trail");
   GLMaterialEngine* materials = kexgl()->MaterialEngine;
   materials->Reset();
   materials->SetBlend(1, {1.0f, 1.0f, 1.0f}, 1.0f);
   materials->AddTexture(Texture);
   materials->Apply();
   // Where the strip overlaps itself each pixel is lit only once.
-  KAGameView* view = Game().GetView();
-  GLStencilBuffer* stencil = view != nullptr ? view->BoardStencil() : nullptr;
+  GLStencilBuffer* stencil = Match().BoardStencil();
   if (stencil != nullptr) {
     stencil->Enable();
     stencil->Clear();
