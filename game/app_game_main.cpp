@@ -213,7 +213,7 @@ void KAGame::JoinChecks() {
 }
 
 bool KAGame::KeyboardEnabled(int32_t player) const {
-  return Options().Players[player == 1 ? 0 : 1].Keyboard;
+  return player == 1 || player == 2 ? Options().Players[player - 1].Keyboard : false;
 }
 
 void KAGame::RefreshRules() {

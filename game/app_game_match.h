@@ -12,6 +12,7 @@
 #include "engine/math/math_random.h"
 #include "game/app_game_settings.h"
 
+class GLStencilBuffer;
 class KAEntity;
 class KAGPlayer;
 class KRList;
@@ -48,8 +49,7 @@ struct KAGStepInput {
 // Seconds of one step of such a match (before slow motion halves it).
 inline constexpr float kStepSeconds = 0.01f;
 
-// The rules a match plays by: how the ball and the paddles move, the computer's level and the score
-// limit.
+// The rules a match plays by, as plain values: how the ball and the paddles move, and the match settings.
 struct TMatchRules : TGameplaySettings {
   TMatchSettings Match;
 };
