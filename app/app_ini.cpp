@@ -308,6 +308,18 @@ const TOptions& KAIni::Options() const {
   return o;
 }
 
+const TGameplaySettings& KAIni::Gameplay() const {
+  gameplay_ = {MaxPaddleSpeed,         HitZoneAngleDeviation,      TopSpinIntensity,        BallStartSpeed,
+               BallSpeedUpTimer,       BallSpeedUpIncrease,        BallSteepestAngle,       BallSteepestAngleHitPaddle,
+               BallMaximumAngularSpeed, BallAngularSpeedDecrease};
+  return gameplay_;
+}
+
+const TPictureSettings& KAIni::Picture() const {
+  picture_ = {Gamma, Color};
+  return picture_;
+}
+
 void KAIni::ChangeOptions(const TOptions& after) {
   const TOptions before = Options();
   if (after == before) return;
