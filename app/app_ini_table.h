@@ -21,7 +21,7 @@ struct TAnyValue {};
 struct TKeptWithin {
   double Low, High;
 };
-// A value outside Low to High is reported ("Setting [GAMEPLAY] Key=... is outside Low to High") and brought
+// A value outside Low to High is reported ("Setting [SECTION] Key=... is outside Low to High") and brought
 // to the nearer end.
 struct TReportedOutside {
   double Low, High;
