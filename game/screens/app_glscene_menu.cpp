@@ -31,7 +31,6 @@ KAGLSMenu::KAGLSMenu(KAGLScene* scene, const KAGame& game)
     : KEXObject(scene, "GL Menu"), Scene(scene), game_(game) {}
 
 KAGLSMenu::~KAGLSMenu() {
-  delete PreparedLogo.Layer;
   delete Logo;
 }
 
