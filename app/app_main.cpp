@@ -276,7 +276,7 @@ void KEXApp::UpdateGame() {
   if (Game->OnlineRequest == kOnlineHostRequest) HostPort = kNetDefaultPort;
   if (Game->OnlineRequest == kOnlineJoinRequest) {
     JoinRequested = true;
-    JoinAddress = Game->OnlineAddress;
+    JoinAddress = Game->JoinTarget;
   }
   if (Game->OnlineRequest != kOnlineNoRequest) {
     Game->OnlineRequest = kOnlineNoRequest;

@@ -677,6 +677,14 @@ void KAGLScene::DrawHostAddresses(const std::vector<std::string>& addresses) {
   }
 }
 
+// The code of a room created here, large, for the other player to type.
+void KAGLScene::DrawRoomCode(const std::string& code) {
+  GL_2DSystem& system2D = System2D();
+  system2D.DrawText(kFontName, kAlignCentre, 320, 250, kGrey, 1.0f, 1.2f, "Room code");
+  system2D.DrawText(kFontName, kAlignCentre, 320, 290, kWhite, 1.0f, 4.0f, code);
+  system2D.DrawText(kFontName, kAlignCentre, 320, 370, kGrey, 1.0f, 1.0f, "Give it to the other player");
+}
+
 // A framed box over whatever is shown, so that the text stands on black, with the keys that acknowledge it.
 void KAGLScene::DrawOnlineError(const std::string& text) {
   GL_2DSystem& system2D = System2D();
