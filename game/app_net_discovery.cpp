@@ -129,7 +129,7 @@ bool KANetBeacon::Open(uint16_t discoveryPort, uint16_t gamePort, const std::str
   gamePort_ = gamePort;
   name_ = HostNameToSend(name);
   askers_.fill(TAsker{});
-  return socket_.Open(discoveryPort, error);
+  return socket_.Open(discoveryPort, error, NetDatagramSocket::kLocalNetwork);
 }
 
 bool KANetBeacon::MayAnswer(const NetAddress& address, int64_t nowMs) {
@@ -158,13 +158,12 @@ bool KANetBeacon::MayAnswer(const NetAddress& address, int64_t nowMs) {
 void KANetBeacon::Service(int64_t nowMs, bool seatFree) {
   // Bounded each frame: a flood waits in the system's buffer, and what does not fit there is lost.
   for (int32_t i = 0; i < 64 && socket_.IsOpen(); ++i) {
-    uint8_t datagram[NetDatagram::kLargest];
+    uint8_t datagram[kNetLargestDiscovery];
     NetAddress from;
-    bool dropped = false;
-    const size_t size = socket_.Receive(datagram, sizeof datagram, from, dropped);
-    if (size == 0 && !dropped) return;
+    const size_t size = socket_.Receive(datagram, sizeof datagram, from);
+    if (size == 0) return;
     uint16_t protocol = 0;
-    if (dropped || !ReadNetFind(datagram, size, protocol)) {
+    if (!ReadNetFind(datagram, size, protocol)) {
       ++malformed_;
       if (malformedLine_.Due(nowMs)) {
         KEXConsole::Log(malformedLine_.Counted("Online: a malformed question from the local network was dropped"));
@@ -179,7 +178,8 @@ void KANetBeacon::Service(int64_t nowMs, bool seatFree) {
       continue;
     }
     writer_.Found(kNetProtocol, ka::kApplicationVersion, gamePort_, seatFree, name_);
-    if (socket_.Send(from, writer_.Data(), writer_.Size())) ++answers_;
+    socket_.Send(from, writer_.Data(), writer_.Size());
+    ++answers_;
   }
 }
 
@@ -195,9 +195,10 @@ bool KANetGameFinder::Open(uint16_t discoveryPort, const std::vector<std::string
   }
   for (const std::string& text : addresses) {
     NetAddress address;
-    if (NetDatagram::ParseAddress(text, discoveryPort, address)) targets_.push_back(address);
+    std::string unknown;
+    if (NetAddress::Resolve(text, discoveryPort, address, unknown)) targets_.push_back(address);
   }
-  if (!socket_.Open(0, error)) return false;
+  if (!socket_.Open(0, error, NetDatagramSocket::kLocalNetwork)) return false;
   nextAskMs_ = 0;
   return true;
 }
@@ -212,13 +213,12 @@ bool KANetGameFinder::Service(int64_t nowMs) {
   if (!socket_.IsOpen()) return false;
   bool changed = false;
   for (int32_t i = 0; i < 64; ++i) {
-    uint8_t datagram[NetDatagram::kLargest];
+    uint8_t datagram[kNetLargestDiscovery];
     NetAddress from;
-    bool dropped = false;
-    const size_t size = socket_.Receive(datagram, sizeof datagram, from, dropped);
-    if (size == 0 && !dropped) break;
+    const size_t size = socket_.Receive(datagram, sizeof datagram, from);
+    if (size == 0) break;
     KANetFound found;
-    if (dropped || !ReadNetFound(datagram, size, found)) {
+    if (!ReadNetFound(datagram, size, found)) {
       ++malformed_;
       if (malformedLine_.Due(nowMs)) {
         KEXConsole::Log(malformedLine_.Counted("Online: a malformed answer from the local network was dropped"));
@@ -244,7 +244,7 @@ void KANetGameFinder::Heard(const NetAddress& from, const KANetFound& found, int
   if (found.Protocol != kNetProtocol || found.Version != ka::kApplicationVersion) {
     if (versionLine_.Due(nowMs)) {
       KEXConsole::Log(versionLine_.Counted("Online: a game of Karom " + std::string(found.Version) + " at " +
-                                           NetDatagram::AddressText(from) + " is left out: this is Karom " +
+                                           from.HostText() + " is left out: this is Karom " +
                                            ka::kApplicationVersion));
     }
     return;
@@ -264,7 +264,7 @@ void KANetGameFinder::Heard(const NetAddress& from, const KANetFound& found, int
   if (!found.SeatFree || games_.size() >= kMostGames) return;
   KANetLanGame game;
   game.Name = std::string(found.Name);
-  game.Address = NetDatagram::AddressText(from);
+  game.Address = from.HostText();
   game.Port = found.Port;
   game.From = from;
   game.HeardMs = nowMs;

@@ -21,6 +21,8 @@
 
 inline constexpr uint16_t kNetDiscoveryPort = 24682;
 inline constexpr size_t kNetLongestHostName = 32;
+// A datagram larger than this is none of ours.
+inline constexpr size_t kNetLargestDiscovery = 512;
 
 enum KANetDiscoveryKind : uint8_t { kNetFind = 40, kNetFound = 41 };
 
@@ -84,7 +86,7 @@ class KANetBeacon {
   // Whether this address may have an answer now, by the limits on it and on all.
   bool MayAnswer(const NetAddress& address, int64_t nowMs);
 
-  NetDatagram socket_;
+  NetDatagramSocket socket_;
   KANetDiscoveryWriter writer_;
   uint16_t gamePort_ = 0;
   std::string name_;
@@ -134,7 +136,7 @@ class KANetGameFinder {
   void LogNews(const std::string& text, int64_t nowMs);
   static constexpr int32_t kNewsPerMinute = 30;
 
-  NetDatagram socket_;
+  NetDatagramSocket socket_;
   KANetDiscoveryWriter writer_;
   std::vector<NetAddress> targets_;
   std::vector<KANetLanGame> games_;

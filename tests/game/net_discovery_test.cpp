@@ -117,10 +117,10 @@ TEST_F(NetDiscoveryGamesTest, AHostAnswersAFloodOfQuestionsWithinItsLimitsAndDro
   KANetBeacon beacon;
   std::string error;
   ASSERT_TRUE(beacon.Open(0, 24680, "host", error)) << error;
-  NetDatagram asker;
+  NetDatagramSocket asker;
   ASSERT_TRUE(asker.Open(0, error)) << error;
   NetAddress host;
-  ASSERT_TRUE(NetDatagram::ParseAddress("127.0.0.1", beacon.LocalPort(), host));
+  ASSERT_TRUE(NetAddress::Resolve("127.0.0.1", beacon.LocalPort(), host, error));
   KANetDiscoveryWriter writer;
   writer.Find(kNetProtocol);
   const uint8_t junk[] = {'K', 'R', 40, 2};
@@ -130,18 +130,18 @@ TEST_F(NetDiscoveryGamesTest, AHostAnswersAFloodOfQuestionsWithinItsLimitsAndDro
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const int64_t now = platform::ClockMilliseconds();
+  beacon.Service(now, true);  // a pass reads a bounded number; the next reads the rest
   beacon.Service(now, true);
   EXPECT_EQ(beacon.Answers(), 1) << "one address is answered at most every " << KANetBeacon::kAddressEveryMs << " ms";
   EXPECT_EQ(beacon.Unanswered(), 39);
   EXPECT_EQ(beacon.Malformed(), 40);
-  uint8_t datagram[NetDatagram::kLargest];
+  uint8_t datagram[kNetLargestDiscovery];
   NetAddress from;
-  bool dropped = false;
-  const size_t size = asker.Receive(datagram, sizeof datagram, from, dropped);
+  const size_t size = asker.Receive(datagram, sizeof datagram, from);
   KANetFound found;
   ASSERT_TRUE(ReadNetFound(datagram, size, found));
   EXPECT_EQ(found.Name, "host");
-  EXPECT_EQ(asker.Receive(datagram, sizeof datagram, from, dropped), 0u);
+  EXPECT_EQ(asker.Receive(datagram, sizeof datagram, from), 0u);
 
   beacon.Service(now + KANetBeacon::kAddressEveryMs, true);  // nothing more asked: nothing answered
   EXPECT_EQ(beacon.Answers(), 1);

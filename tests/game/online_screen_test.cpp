@@ -166,9 +166,17 @@ TEST_F(OnlineScreenTest, WithAServerSetRoomsAreOfferedAndACodeIsTypedInAnyCase) 
   Tap(key::kReturn);  // an empty code: the entry opens
   EXPECT_EQ(Game().OnlineRequest, kOnlineNoRequest);
   EXPECT_TRUE(Game().RoomCodeEntry);
-  Type(" k7f q2");
-  Game().KeyPress(8);
-  Type("x-");
+  // Each character in a pass of its own, as typed; a space is a stray one, not the Space that chooses.
+  constexpr uint8_t kSpaceKey = 57;
+  for (char c : std::string(" k7f q2\bx-")) {
+    Game().KeyPress(static_cast<uint8_t>(c));
+    if (c == ' ') {
+      Tap(kSpaceKey);
+    } else {
+      Frame();
+    }
+  }
+  EXPECT_EQ(Game().OnlineRequest, kOnlineNoRequest);
   EXPECT_EQ(Game().RoomCode, "K7FQX") << "upper case, no spaces, letters and digits only";
   EXPECT_EQ(Game().OnlineAddress, "") << "the code is not typed into the address";
   Tap(key::kReturn);
