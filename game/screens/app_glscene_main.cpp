@@ -212,6 +212,11 @@ void KAGLScene::Render() {
   system2D.End2D();
 }
 
+float KAGLScene::TextWidth(std::string_view text, float size) {
+  const KRFont* font = System2D().Font->FindFont(kFontName);
+  return font != nullptr ? GLFont::TextWidth(*font, text, size) : 0.0f;
+}
+
 void KAGLScene::DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size) {
   GL_2DSystem& system2D = System2D();
   KRFont* font = system2D.Font->FindFont(kFontName);

@@ -76,6 +76,8 @@ class KAGLScene : public GLScene, public KAGameView {
 
   // The glowing white text of every menu screen: 21 faint copies around one white copy.
   void DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size);
+  // The width of a text in the game's font at that size.
+  float TextWidth(std::string_view text, float size);
   // Text without the halo, in the font of the menu screens.
   void DrawPlainText(int32_t alignment, std::string_view text, float x, float y, float size, vec3 colour);
   void DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x, float y);

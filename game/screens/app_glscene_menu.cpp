@@ -20,7 +20,6 @@ constexpr float kCursorX = 220.0f;
 constexpr float kFirstItemY = 320.0f;
 constexpr float kItemSpacing = 25.0f;
 constexpr float kTextSize = 1.5f;
-constexpr float kGlyphAdvance = 13.0f;  // a glyph's advance in units of the text size
 // The options pages: a title, then the entries with their values on the right.
 constexpr float kOptionsTitleY = 60.0f;
 constexpr float kOptionsFirstY = 115.0f;
@@ -32,9 +31,9 @@ constexpr float kOptionsMessageY = 420.0f;
 // The online screen's entries, when more than three, fit between these heights.
 constexpr float kOnlineHighestY = 175.0f;
 constexpr float kOnlineLowestY = 430.0f;
-// A game found on the local network: its name this large, cut to this many characters.
-constexpr float kLanNameSize = 1.2f;
-constexpr size_t kLanNameShown = 12;
+// A game found on the local network: its name cut to this many characters, its address in a column.
+constexpr size_t kLanNameShown = 14;
+constexpr float kLanAddressX = 400.0f;
 }  // namespace
 
 KAGLSMenu::KAGLSMenu(KAGLScene* scene) : KEXObject(scene, "GL Menu"), Scene(scene) {}
@@ -101,7 +100,8 @@ void KAGLSMenu::RenderOnline() {
 }
 
 void KAGLSMenu::DrawCaret(const std::string& line, float y) {
-  const float caretX = kItemX + kGlyphAdvance * kTextSize * static_cast<float>(line.size());
+  // Where the next glyph goes: the font's glyphs differ in width.
+  const float caretX = kItemX + Scene->TextWidth(line, kTextSize);
   Scene->DrawGlowText(kAlignLeft, "_", caretX, y, kTextSize);
 }
 
@@ -109,11 +109,10 @@ void KAGLSMenu::RenderLanGame(const KANetLanGame& lanGame, float y) {
   // The host's name, and in grey its address (the port only when it is not the usual one).
   lanName_.assign(lanGame.Name, 0, std::min(lanGame.Name.size(), kLanNameShown));
   if (lanGame.Name.size() > kLanNameShown) lanName_.replace(kLanNameShown - 3, 3, "...");
-  Scene->DrawGlowText(kAlignLeft, lanName_, kItemX, y, kLanNameSize);
+  Scene->DrawGlowText(kAlignLeft, lanName_, kItemX, y, kTextSize);
   lanAddress_.assign(lanGame.Address);
   if (lanGame.Port != kNetDefaultPort) lanAddress_.append(":").append(std::to_string(lanGame.Port));
-  const float addressX = kItemX + kGlyphAdvance * kLanNameSize * static_cast<float>(lanName_.size()) + 12.0f;
-  Scene->DrawPlainText(kAlignLeft, lanAddress_, addressX, y + 3.0f, 1.0f, {0.6f, 0.6f, 0.6f});
+  Scene->DrawPlainText(kAlignLeft, lanAddress_, kLanAddressX, y + 2.0f, 1.2f, {0.7f, 0.7f, 0.7f});
 }
 
 void KAGLSMenu::RenderOptions() {
