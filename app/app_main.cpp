@@ -313,7 +313,6 @@ void KEXApp::StartOnline() {
   if (CreateRoomRequested || JoinRoomRequested) {
     delete Online;
     Online = new KANetSession(this, *Game);
-    Game->LocalSide = CreateRoomRequested ? 1 : 2;
     Game->HostAddresses.clear();
     // "--server" before the settings' server.
     const std::string& server = ServerAddress.empty() ? Ini->Server : ServerAddress;
@@ -322,6 +321,8 @@ void KEXApp::StartOnline() {
     } else {
       Online->JoinRoom(server, RoomCodeWanted);
     }
+    // After the session's new match, which starts with no side of this machine.
+    Game->LocalSide = CreateRoomRequested ? 1 : 2;
   } else if (!BadHostPort.empty()) {
     console->AddLine("Online: \"" + BadHostPort + "\" is no port to host on (--host PORT: a number from 1 to 65535)");
     Game->ShowOnlineError("No port to host on: " + KANetSession::ShownName(BadHostPort));

@@ -694,7 +694,7 @@ void KAGLScene::DrawHostAddresses(const std::vector<std::string>& addresses) {
 void KAGLScene::DrawRoomCode(const std::string& code) {
   GL_2DSystem& system2D = System2D();
   system2D.DrawText(kFontName, kAlignCentre, 320, 270, kWhite, 1.0f, 4.0f, code);
-  system2D.DrawText(kFontName, kAlignCentre, 320, 350, kGrey, 1.0f, 1.0f, "The other player types it under Join a room");
+  system2D.DrawText(kFontName, kAlignCentre, 320, 350, kGrey, 1.0f, 1.2f, "The other player types it under Join a room");
 }
 
 // A framed box over whatever is shown, so that the text stands on black, with the keys that acknowledge it.
