@@ -24,7 +24,7 @@ for file in karom.ini sounds/sounds.txt textures/fonts/emulator.txt shaders/pixe
 done
 [ "$(readlink -f "$root/usr/games/karom-server")" = "$(realpath "$game/karom-server")" ] ||
   fail "/usr/games/karom-server does not lead to /usr/lib/games/karom/karom-server"
-grep -qx "ExecStart=/usr/games/karom-server --port 24681" "$root/lib/systemd/system/karom-server.service" ||
+grep -qx "ExecStart=/usr/games/karom-server --port 24681" "$root/usr/lib/systemd/system/karom-server.service" ||
   fail "the package's systemd unit does not start /usr/games/karom-server"
 env -u DISPLAY "$root/usr/games/karom-server" --help | grep -q "usage: karom-server" ||
   fail "karom-server --help printed no usage"
