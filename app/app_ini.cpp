@@ -277,6 +277,7 @@ void KAIni::Read(const TIniFile& ini, const std::string& path) {
   ini.Read("GAMEPLAY", "BallMaximumAngularSpeed", BallMaximumAngularSpeed);
   ini.Read("GAMEPLAY", "BallAngularSpeedDecrease", BallAngularSpeedDecrease);
   ReadMatch(ini, Match);
+  ini.Read("ONLINE", "Server", Server);
   KeepGameplayInRange(path);
   for (float* volume : {&Volume, &EffectsVolume, &MusicVolume}) *volume = std::clamp(*volume, 0.0f, 1.0f);
 }
@@ -299,6 +300,7 @@ const TOptions& KAIni::Options() const {
   o.Flashes = Flashes;
   o.Tint = Tint;
   o.Match = Match;
+  o.Server = Server;
   return o;
 }
 
@@ -336,6 +338,7 @@ std::vector<TOptionKey> OptionKeys(const TOptions& o) {
   keys.push_back({"KAROM", "Tint", Flag(o.Tint)});
   keys.push_back({"MATCH", "Difficulty", std::string(ka::match::DifficultyName(o.Match.Difficulty))});
   keys.push_back({"MATCH", "ScoreLimit", std::to_string(o.Match.ScoreLimit)});
+  keys.push_back({"ONLINE", "Server", o.Server});
   return keys;
 }
 }  // namespace
@@ -371,6 +374,7 @@ void KAIni::ChangeOptions(const TOptions& after) {
   Flashes = after.Flashes;
   Tint = after.Tint;
   Match = after.Match;
+  Server = after.Server;
 
   WriteUserFile();
   if (OptionsChanged) OptionsChanged(before, after);

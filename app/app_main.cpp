@@ -283,7 +283,12 @@ void KEXApp::UpdateGame() {
   if (Game->OnlineRequest == kOnlineHostRequest) HostPort = kNetDefaultPort;
   if (Game->OnlineRequest == kOnlineJoinRequest) {
     JoinRequested = true;
-    JoinAddress = Game->OnlineAddress;
+    JoinAddress = Game->JoinTarget;
+  }
+  if (Game->OnlineRequest == kOnlineCreateRoomRequest) CreateRoomRequested = true;
+  if (Game->OnlineRequest == kOnlineJoinRoomRequest) {
+    JoinRoomRequested = true;
+    RoomCodeWanted = Game->RoomCode;
   }
   if (Game->OnlineRequest != kOnlineNoRequest) {
     Game->OnlineRequest = kOnlineNoRequest;
@@ -310,10 +315,12 @@ void KEXApp::StartOnline() {
     Online = new KANetSession(this, *Game);
     Game->LocalSide = CreateRoomRequested ? 1 : 2;
     Game->HostAddresses.clear();
+    // "--server" before the settings' server.
+    const std::string& server = ServerAddress.empty() ? Ini->Server : ServerAddress;
     if (CreateRoomRequested) {
-      Online->CreateRoom(ServerAddress);
+      Online->CreateRoom(server);
     } else {
-      Online->JoinRoom(ServerAddress, RoomCodeWanted);
+      Online->JoinRoom(server, RoomCodeWanted);
     }
   } else if (!BadHostPort.empty()) {
     console->AddLine("Online: \"" + BadHostPort + "\" is no port to host on (--host PORT: a number from 1 to 65535)");

@@ -13,6 +13,7 @@
 #include "game/app_game_player.h"
 #include "game/app_game_rollback.h"
 #include "net/net_meeting_protocol.h"
+#include "platform/platform_addresses.h"
 #include "platform/platform_clock.h"
 
 namespace {
@@ -161,6 +162,17 @@ void KANetSession::Host(uint16_t port) {
   since_ = Now();
   KEXConsole::Log("Online: hosting on UDP port " + std::to_string(port));
   SetNotice("Waiting for a player on port " + std::to_string(port));
+  OpenBeacon();
+}
+
+void KANetSession::OpenBeacon() {
+  if (discoveryPort_ == 0) return;
+  std::string error;
+  if (beacon_.Open(discoveryPort_, link_.LocalPort(), platform::MachineName(), error)) {
+    KEXConsole::Log("Online: the game is offered on the local network (UDP port " + std::to_string(discoveryPort_) + ")");
+  } else {
+    KEXConsole::Log("Online: the game cannot be offered on the local network: " + error);
+  }
 }
 
 void KANetSession::Join(const std::string& host, uint16_t port) {
@@ -360,7 +372,10 @@ void KANetSession::UpdateFrame() {
   }
   const int64_t now = Now();
   if (noticeUntilMs_ > 0 && now >= noticeUntilMs_) SetNotice("");
-  if (hosting_ && phase_ != kIdle && phase_ != kEnded) LetGoOfSilentCallers(now);
+  if (hosting_ && phase_ != kIdle && phase_ != kEnded) {
+    LetGoOfSilentCallers(now);
+    beacon_.Service(now, phase_ == kWaiting || phase_ == kHandshake);
+  }
   KEXTimer* timer = kex()->Timer;
   const float frameTime = timer->FrameTime;
   switch (phase_) {
@@ -586,6 +601,7 @@ void KANetSession::Leave() {
   writer_.Leave();
   SendReliable();
   link_.Close();
+  beacon_.Close();
   phase_ = kEnded;
   waitingSinceMs_ = -1;
   game_.StepDriven = false;
@@ -606,6 +622,7 @@ void KANetSession::HandOver(const std::string& why) {
   if (KAGPlayer* other = game_.GetPlayer(hosting_ ? 2 : 1)) other->Control = kControlComputer;
   game_.StepDriven = false;
   link_.Close();
+  beacon_.Close();
   phase_ = kEnded;
   waitingSinceMs_ = -1;
   KEXConsole::Log("Online: " + why);
@@ -621,6 +638,7 @@ void KANetSession::LogSummary() {
 
 void KANetSession::Fail(const std::string& why, const std::string& shown) {
   link_.Close();
+  beacon_.Close();
   phase_ = kEnded;
   game_.StepDriven = false;
   game_.SetState(kStateMainMenu);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/core/kex_object.h"
+#include "game/app_net_discovery.h"
 #include "game/app_net_log.h"
 #include "game/app_net_protocol.h"
 #include "game/app_game_state.h"
@@ -88,6 +89,10 @@ class KANetSession : public KEXObject, private NetLinkListener {
   uint16_t LocalPort() const { return link_.LocalPort(); }
   // The drive of the local player from the keys of either side and the pads, -127 ... 127.
   int8_t LocalDrive() const;
+  // The UDP port on which a host answers games looked for on the local network (0: it does not);
+  // set before Host.
+  void SetDiscoveryPort(uint16_t port) { discoveryPort_ = port; }
+  const KANetBeacon& Beacon() const { return beacon_; }
   // Tests hand in the local drive instead of the devices.
   void SetDriveSource(int8_t (*source)(int32_t step, void* context), void* context) {
     driveSource_ = source;
@@ -142,6 +147,7 @@ class KANetSession : public KEXObject, private NetLinkListener {
   void OnChecksum(const KANetMessage& message);
   void OnResync(const KANetMessage& message);
 
+  void OpenBeacon();
   void BeginMatch(int32_t step);
   void SendStart(int32_t step);
   void LoseConnection(int64_t now);
@@ -165,6 +171,8 @@ class KANetSession : public KEXObject, private NetLinkListener {
 
   KAGame& game_;
   NetLink link_;
+  KANetBeacon beacon_;
+  uint16_t discoveryPort_ = kNetDiscoveryPort;
   NetMeetingClient meeting_;
   bool room_ = false;          // met through the meeting server
   NetAddress roomPath_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/platform_sockets.h"
+
 namespace {
 ENetSocket SocketOf(intptr_t socket) { return static_cast<ENetSocket>(socket); }
 
@@ -15,10 +17,12 @@ ENetAddress EnetAddress(const NetAddress& address) {
 }
 }  // namespace
 
-std::string NetAddress::Text() const {
+std::string NetAddress::Text() const { return HostText() + ":" + std::to_string(Port); }
+
+std::string NetAddress::HostText() const {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&Host);
   return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
-         std::to_string(bytes[3]) + ":" + std::to_string(Port);
+         std::to_string(bytes[3]);
 }
 
 bool NetAddress::Resolve(const std::string& host, uint16_t port, NetAddress& address, std::string& error) {
@@ -60,7 +64,7 @@ NetAddress NetAddress::LocalToward(const NetAddress& destination) {
 
 NetDatagramSocket::~NetDatagramSocket() { Close(); }
 
-bool NetDatagramSocket::Open(uint16_t port, std::string& error) {
+bool NetDatagramSocket::Open(uint16_t port, std::string& error, TScope scope) {
   Close();
   if (enet_initialize() != 0) {
     error = "the network library could not be started";
@@ -70,7 +74,18 @@ bool NetDatagramSocket::Open(uint16_t port, std::string& error) {
   ENetAddress address{};
   address.host = ENET_HOST_ANY;
   address.port = port;
-  if (socket == ENET_SOCKET_NULL || enet_socket_bind(socket, &address) != 0) {
+  const bool local = scope == kLocalNetwork;
+  if (socket != ENET_SOCKET_NULL && local) enet_socket_set_option(socket, ENET_SOCKOPT_REUSEADDR, 1);
+  const bool bound = socket != ENET_SOCKET_NULL && enet_socket_bind(socket, &address) == 0;
+  if (bound && local &&
+      (enet_socket_set_option(socket, ENET_SOCKOPT_BROADCAST, 1) != 0 ||
+       !platform::KeepToLocalNetwork(static_cast<intptr_t>(socket)))) {
+    enet_socket_destroy(socket);
+    enet_deinitialize();
+    error = "UDP port " + std::to_string(port) + " cannot be kept to the local network";
+    return false;
+  }
+  if (!bound) {
     if (socket != ENET_SOCKET_NULL) enet_socket_destroy(socket);
     enet_deinitialize();
     error = "UDP port " + std::to_string(port) + " cannot be opened (is it in use?)";

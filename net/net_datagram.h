@@ -1,6 +1,7 @@
 #pragma once
 // Plain UDP datagrams beside ENet's connections: IPv4 addresses and a socket that sends and receives
-// single datagrams, for the meeting server and for the probes of players looking for a direct path.
+// single datagrams, for the meeting server, for the probes of players looking for a direct path, and
+// for finding games on the local network.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,8 @@ struct NetAddress {
   uint64_t Key() const { return (static_cast<uint64_t>(Host) << 16) | Port; }
   // "192.0.2.7:24681".
   std::string Text() const;
+  // "192.0.2.7".
+  std::string HostText() const;
   // The address of a host name or IPv4 address; false with the reason in `error`.
   static bool Resolve(const std::string& host, uint16_t port, NetAddress& address, std::string& error);
   // The local address this machine sends from toward `destination` (no packet is sent); empty when
@@ -30,8 +33,13 @@ class NetDatagramSocket {
   NetDatagramSocket(const NetDatagramSocket&) = delete;
   NetDatagramSocket& operator=(const NetDatagramSocket&) = delete;
 
+  // Where what the socket sends may go. kLocalNetwork: it may broadcast, goes no further than the
+  // local network (a time to live of one hop, so that no router passes it on), and several programs
+  // of one machine may open the same port, each hearing what is broadcast to it.
+  enum TScope { kAnywhere, kLocalNetwork };
+
   // Binds a non-blocking socket to this UDP port on every local address (0: any free port).
-  bool Open(uint16_t port, std::string& error);
+  bool Open(uint16_t port, std::string& error, TScope scope = kAnywhere);
   void Close();
   bool IsOpen() const;
   // Waits up to this long for a datagram to arrive; true when one is there.

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils
   clang libclang-rt-14-dev
   dpkg-dev lintian
+  iproute2 nftables
 )
 if [ "${KAROM_WINDOWS:-}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nasm zip unzip)

@@ -185,7 +185,15 @@ void KAGLScene::Render() {
         break;
     }
     if (!game->Notice.empty()) DrawNotice(game->Notice);
-    if (HostWaiting()) DrawHostAddresses(game->HostAddresses);
+    if (HostWaiting()) {
+      // A room's code, or the addresses to type.
+      const std::string& code = app()->Online->RoomCode();
+      if (code.empty()) {
+        DrawHostAddresses(game->HostAddresses);
+      } else {
+        DrawRoomCode(code);
+      }
+    }
     Flash->WhiteFlashes = game->Options().Flashes;
   }
   Flash->Render();
@@ -675,6 +683,13 @@ void KAGLScene::DrawHostAddresses(const std::vector<std::string>& addresses) {
     system2D.DrawText(kFontName, kAlignCentre, 320, 270.0f + 28.0f * static_cast<float>(i), kWhite, 1.0f, 1.5f,
                       addresses[i]);
   }
+}
+
+// The code of a room created here, large, for the other player to type.
+void KAGLScene::DrawRoomCode(const std::string& code) {
+  GL_2DSystem& system2D = System2D();
+  system2D.DrawText(kFontName, kAlignCentre, 320, 270, kWhite, 1.0f, 4.0f, code);
+  system2D.DrawText(kFontName, kAlignCentre, 320, 350, kGrey, 1.0f, 1.0f, "The other player types it under Join a room");
 }
 
 // A framed box over whatever is shown, so that the text stands on black, with the keys that acknowledge it.

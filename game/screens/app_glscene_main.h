@@ -107,6 +107,7 @@ class KAGLScene : public GLScene, public KAGameView {
   void DrawNotice(const std::string& text);
   // Under the host's notice while it waits: the addresses a friend can join.
   void DrawHostAddresses(const std::vector<std::string>& addresses);
+  void DrawRoomCode(const std::string& code);
   // An online error in a box of its own, until the player acknowledges it.
   void DrawOnlineError(const std::string& text);
   // Splits a text at spaces into lines of at most width characters (a longer word is cut).

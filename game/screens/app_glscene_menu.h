@@ -7,6 +7,7 @@
 
 class KRTexture;
 class KAGLScene;
+struct KANetLanGame;
 
 class KAGLSMenu : public KEXObject {
  public:
@@ -15,8 +16,11 @@ class KAGLSMenu : public KEXObject {
 
   void LoadResources();
   void Render();
-  // "Play Online": host, join the typed address, or back.
+  // "Play Online": host, join the typed address, the rooms of a meeting server, the games found on
+  // the local network, or back.
   void RenderOnline();
+  // The height of the online screen's entry of that place among so many.
+  static float OnlineEntryY(int32_t index, int32_t count);
   // The options screen: the list of groups, or one group's entries with their values.
   void RenderOptions();
 
@@ -25,6 +29,13 @@ class KAGLSMenu : public KEXObject {
   TPreparedPicture PreparedLogo;
 
  private:
-  std::string joinLine_;  // kept, so that drawing it each frame does not allocate
+  void DrawCaret(const std::string& line, float y);
+  void RenderLanGame(const KANetLanGame& lanGame, float y);
+
+  // Kept, so that drawing them each frame does not allocate.
+  std::string joinLine_;
+  std::string roomLine_;
+  std::string lanName_;
+  std::string lanAddress_;
   std::string value_;
 };

@@ -62,6 +62,8 @@ class GameTest : public EngineTest {
     Engine().Timer->SetFrameTime(kFrame);
     app_ = std::make_unique<KEXApp>(nullptr);
     app_->Game->SetView(&view_);
+    // No test looks for games on the machine's own networks; those that look ask the loopback.
+    app_->Game->DiscoveryPort = 0;
   }
 
   void TearDown() override {
