@@ -53,7 +53,7 @@ void MeetingServer::Received(const NetAddress& from, const uint8_t* data, size_t
       OnJoin(from, message, nowMs);
       break;
     case kMeetPoll:
-      OnPoll(from, message);
+      OnPoll(from, message, nowMs);
       break;
     case kMeetRelay:
       OnRelay(from, message, nowMs);
@@ -114,6 +114,7 @@ void MeetingServer::OnCreate(const NetAddress& from, const NetMeetingMessage& me
   if (existing != byAddress_.end()) {
     TRoom& room = rooms_[existing->second];
     if (room.Host.Public == from && room.Host.Nonce == message.Nonce) {  // the answer was lost: again
+      room.Host.HeardMs = nowMs;
       writer_.Created(message.Nonce, room.CodeText());
       output_.Send(from, writer_.Data(), writer_.Size());
       return;
@@ -148,7 +149,7 @@ void MeetingServer::OnCreate(const NetAddress& from, const NetMeetingMessage& me
   std::copy(message.Version.begin(), message.Version.end(), room.Version.begin());
   room.GameProtocol = message.GameProtocol;
   room.Key = random_() | 1;
-  room.Host = TSide{from, message.Local, message.Nonce, {}, {}, false};
+  room.Host = TSide{from, message.Local, message.Nonce, {}, {}, false, nowMs};
   room.CreatedMs = nowMs;
   byCode_[CodeKey(code)] = index;
   byAddress_[from.Key()] = index;
@@ -201,7 +202,7 @@ void MeetingServer::OnJoin(const NetAddress& from, const NetMeetingMessage& mess
   const auto other = byAddress_.find(from.Key());
   if (other != byAddress_.end()) Close(other->second, "closed: its player joined another room");
   room->Joined = true;
-  room->Joiner = TSide{from, message.Local, message.Nonce, {}, {}, false};
+  room->Joiner = TSide{from, message.Local, message.Nonce, {}, {}, false, nowMs};
   room->PairedMs = nowMs;
   byAddress_[from.Key()] = static_cast<size_t>(room - rooms_.data());
   output_.Log("room " + code + " joined by " + from.Text() + " (host " + room->Host.Public.Text() + ")");
@@ -214,7 +215,7 @@ void MeetingServer::SendPeer(const TSide& to, const TRoom& room, const TSide& ot
   output_.Send(to.Public, writer_.Data(), writer_.Size());
 }
 
-void MeetingServer::OnPoll(const NetAddress& from, const NetMeetingMessage& message) {
+void MeetingServer::OnPoll(const NetAddress& from, const NetMeetingMessage& message, int64_t nowMs) {
   TRoom* room = RoomOf(from, message.Nonce, message.CodeText());
   if (room == nullptr) {
     // Not counted against the limits: a host whose room expired learns it from this.
@@ -223,6 +224,7 @@ void MeetingServer::OnPoll(const NetAddress& from, const NetMeetingMessage& mess
     return;
   }
   if (!(room->Host.Public == from)) return;
+  room->Host.HeardMs = nowMs;
   if (room->Joined) {
     SendPeer(room->Host, *room, room->Joiner);
   } else {
@@ -262,8 +264,13 @@ void MeetingServer::OnRelay(const NetAddress& from, const NetMeetingMessage& mes
 void MeetingServer::OnBye(const NetAddress& from, const NetMeetingMessage& message) {
   TRoom* room = RoomOf(from, message.Nonce, message.CodeText());
   if (room == nullptr || room->Relayed) return;  // a relayed room ends when its packets stop
-  const bool host = room->Host.Public == from;
-  Close(static_cast<size_t>(room - rooms_.data()), host ? "closed: its host left" : "closed: the players found a direct path");
+  if (room->Host.Public == from) {
+    Close(static_cast<size_t>(room - rooms_.data()), "closed: its host left");
+  } else if (!room->Direct) {
+    // Kept until its time is up, so that a latecomer hears the room is full.
+    room->Direct = true;
+    output_.Log("room " + room->CodeText() + ": its players found a direct path");
+  }
 }
 
 void MeetingServer::Relay(const NetAddress& from, const uint8_t* data, size_t size, int64_t nowMs) {
@@ -350,6 +357,8 @@ void MeetingServer::Tick(int64_t nowMs) {
     if (!room.Used) continue;
     if (!room.Joined && nowMs - room.CreatedMs >= limits_.UnclaimedMs) {
       Close(i, "expired: unclaimed for " + std::to_string(limits_.UnclaimedMs / 60000) + " minutes");
+    } else if (!room.Joined && nowMs - room.Host.HeardMs >= limits_.HostSilentMs) {
+      Close(i, "closed: its host stopped asking for " + std::to_string(limits_.HostSilentMs / 1000) + " s");
     } else if (room.Joined && !room.Relayed && nowMs - room.PairedMs >= limits_.IdleMs) {
       Close(i, "closed: its players met " + std::to_string(limits_.IdleMs / 1000) + " s ago and asked for no relay");
     } else if (room.Relayed && nowMs - room.LastRelayMs >= limits_.IdleMs) {

@@ -30,6 +30,9 @@ class MeetingServer {
     size_t MaxRooms = 1000;
     size_t MaxRelays = 1000;
     int64_t UnclaimedMs = 10 * 60 * 1000;
+    // A waiting host asks every second; a room whose host has stopped asking (gone, or a forged
+    // sender address that never hears the answers) is let go after this long.
+    int64_t HostSilentMs = 30 * 1000;
     // Rooms paired and not relayed are let go after this long (the players went direct or gave up);
     // a relayed room after this long without a packet.
     int64_t IdleMs = 60 * 1000;
@@ -69,6 +72,7 @@ class MeetingServer {
     TBucket Packets;
     TBucket Bytes;
     bool OverLimitLogged = false;
+    int64_t HeardMs = 0;
   };
   struct TRoom {
     bool Used = false;
@@ -81,6 +85,7 @@ class MeetingServer {
     TSide Joiner;
     bool Joined = false;
     bool Relayed = false;
+    bool Direct = false;
     int64_t CreatedMs = 0;
     int64_t PairedMs = 0;
     int64_t LastRelayMs = 0;
@@ -95,7 +100,7 @@ class MeetingServer {
 
   void OnCreate(const NetAddress& from, const NetMeetingMessage& message, int64_t nowMs);
   void OnJoin(const NetAddress& from, const NetMeetingMessage& message, int64_t nowMs);
-  void OnPoll(const NetAddress& from, const NetMeetingMessage& message);
+  void OnPoll(const NetAddress& from, const NetMeetingMessage& message, int64_t nowMs);
   void OnRelay(const NetAddress& from, const NetMeetingMessage& message, int64_t nowMs);
   void OnBye(const NetAddress& from, const NetMeetingMessage& message);
   void Relay(const NetAddress& from, const uint8_t* data, size_t size, int64_t nowMs);

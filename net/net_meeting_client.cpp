@@ -184,7 +184,9 @@ void NetMeetingClient::OnPeer(const NetMeetingMessage& message, int64_t nowMs) {
   otherLocal_ = message.Local;
   state_ = kProbing;
   probingSinceMs_ = nowMs;
-  nextProbeMs_ = nowMs;
+  // At once: the sooner both routers have seen their own side's probe, the sooner the other's passes.
+  SendProbes();
+  nextProbeMs_ = nowMs + kProbeEveryMs;
 }
 
 void NetMeetingClient::OnRefused(const NetMeetingMessage& message) {

@@ -235,11 +235,13 @@ TEST_F(MeetingServerTest, CodesCannotBeFoundByTryingAndRoomsExpire) {
   now_ += 61 * 1000;
   EXPECT_EQ(Join(guesser, "ZZZZZ", 999).Reason, kMeetUnknownCode) << "a minute later the address may try again";
 
-  // The room stays 10 minutes unclaimed, then goes.
-  now_ = 1000 + 10 * 60 * 1000 - 1;
-  server_->Tick(now_);
+  // The room of a host that keeps asking stays 10 minutes unclaimed, then goes.
+  for (now_ = 1000; now_ < 1000 + 10 * 60 * 1000; now_ += 1000) {
+    writer_.Poll(1, code);
+    From(host_, writer_);
+    server_->Tick(now_);
+  }
   EXPECT_EQ(server_->Rooms(), 1u);
-  now_ += 1;
   server_->Tick(now_);
   EXPECT_EQ(server_->Rooms(), 0u);
   EXPECT_THAT(log_, Contains("room " + code + " expired: unclaimed for 10 minutes"));
@@ -325,9 +327,11 @@ TEST_F(MeetingServerTest, HostileSendersLeaveItBoundedAndThePlayersStillMeet) {
   server_->Tick(now_ += 10000);
   EXPECT_THAT(log_, Contains(HasSubstr("malformed packets in the last")));
 
-  // Once the junk rooms expire the real players get one, though thousands of addresses were seen.
-  now_ += 10 * 60 * 1000;
+  // The junk rooms' hosts never ask again (their addresses may well be forged): within 30 s their rooms
+  // are gone and the real players get one.
+  now_ += 30 * 1000;
   server_->Tick(now_);
+  EXPECT_EQ(server_->Rooms(), 0u);
   const std::string code = Create(host_, 41);
   ASSERT_TRUE(IsRoomCode(code));
   EXPECT_EQ(Join(joiner_, code, 42).Kind, kMeetPeer);
