@@ -97,6 +97,8 @@ class KEXApp : public KEXObject {
   void UpdateGame();
   // Hosts or joins as the command line or the game's online screen asks.
   void StartOnline();
+  // The scene shows the online session the application has now.
+  void ShowOnline();
   // "--host PORT": the argument after "--host", a port or the next switch.
   void ReadHostPort(const std::string& next);
   void PrintRoomCode();

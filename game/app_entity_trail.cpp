@@ -46,7 +46,7 @@ void KAETrail::Draw() {
   materials->AddTexture(Texture);
   materials->Apply();
   // Where the strip overlaps itself each pixel is lit only once.
-  GLStencilBuffer* stencil = app()->Scene->StencilBuffer;
+  GLStencilBuffer* stencil = app()->Scene->StencilBuffer.get();
   stencil->Enable();
   stencil->Clear();
   stencil->SetMode(1);

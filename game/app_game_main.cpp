@@ -6,7 +6,6 @@
 #include <fstream>
 #include <utility>
 
-#include "app/app_constant.h"
 #include "app/app_ini.h"
 #include "app/app_main.h"
 #include "engine/core/kex_console.h"
@@ -30,6 +29,7 @@
 #include "game/app_entity_warp.h"
 #include "game/app_game_highscore.h"
 #include "game/app_game_options.h"
+#include "game/app_game_pads.h"
 #include "game/app_game_player.h"
 #include "game/app_particle_main.h"
 #include "platform/platform_audio.h"
@@ -54,6 +54,8 @@ constexpr float kWinnerInputDelay = 1.0f;  // keys held from the last rally do n
 constexpr float kWinnerTime = 6.0f;        // then it moves on by itself
 const TMatchSettings kDefaultMatch;
 const TOptions kDefaultOptions;
+const TGameplaySettings kDefaultGameplay;
+const TPictureSettings kDefaultPicture;
 constexpr float kGoalRumble = 0.8f;          // strength 0 ... 1
 constexpr float kGoalRumbleSeconds = 0.4f;
 constexpr float kOnlineOnlyNoticeSeconds = 2.5f;
@@ -824,6 +826,14 @@ const KAIni& KAGame::Settings() const { return *app()->Ini; }
 
 const TMatchSettings& KAGame::Match() const {
   return GameSettings != nullptr ? GameSettings->MatchSettings() : kDefaultMatch;
+}
+
+const TGameplaySettings& KAGame::Gameplay() const {
+  return GameSettings != nullptr ? GameSettings->Gameplay() : kDefaultGameplay;
+}
+
+const TPictureSettings& KAGame::Picture() const {
+  return GameSettings != nullptr ? GameSettings->Picture() : kDefaultPicture;
 }
 
 const TOptions& KAGame::Options() const {

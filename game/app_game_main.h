@@ -170,6 +170,10 @@ class KAGame : public KEXObject {
   // The match settings of whoever holds the settings; the defaults without one.
   void SetSettings(KAGameSettings* settings) { GameSettings = settings; }
   const TMatchSettings& Match() const;
+  // How the ball and the paddles move, from whoever holds the settings; the defaults without one.
+  const TGameplaySettings& Gameplay() const;
+  // The picture's gamma and tint colour, from whoever holds the settings; the defaults without one.
+  const TPictureSettings& Picture() const;
   // The options of whoever holds the settings (the defaults without one), and a change of them.
   const TOptions& Options() const;
   void ChangeOptions(const TOptions& options);

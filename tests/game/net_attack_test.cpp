@@ -73,7 +73,7 @@ class NetAttackTest : public NetSessionTest {
   void Frames(double seconds, UdpRelay* relay = nullptr) {
     Run([] { return false; }, seconds, relay);
   }
-  uint32_t Rules() { return KANetSession::RulesChecksum(Settings()); }
+  uint32_t Rules() { return KANetSession::RulesChecksum(Settings().Gameplay()); }
 
   std::function<void()> pump_;
   std::mt19937 random_{25};

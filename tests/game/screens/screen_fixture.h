@@ -89,7 +89,7 @@ class SceneTest : public EngineTest {
     app_->Ini->Player2.KeyDown = 208;
     app_->Ini->MotionBlur = MotionBlur();
     surface_ = std::make_unique<GLSurface>(app_->GL);
-    scene_ = new KAGLScene(app_, "Scene");
+    scene_ = new KAGLScene(app_, "Scene", *app_->Game);
     app_->Scene = scene_;
     scene_->Initialize();
     Engine().Timer->SetFrameTime(0.01f);

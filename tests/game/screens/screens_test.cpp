@@ -553,7 +553,7 @@ TEST_F(SceneTest, ScreenQuadShowsACopiedFrameUpright) {
   materials->Reset();
   materials->SetUnlit();
   materials->SetBlend(2, {1, 1, 1}, 1);
-  materials->AddTexture(Scene().SceneTexture);
+  materials->AddTexture(Scene().SceneTexture.get());
   materials->Apply();
   Scene().DrawScreenQuad();
   system2D.End2D();
@@ -867,8 +867,7 @@ TEST_F(ShownBackgroundTest, BackgroundDrawnOnlyWhereItShowsGivesTheSamePicture) 
     };
     // Whole squares, and the board not yet prepared: nothing limits the background.
     board.MonkeyShown = board.BananaShown = TTextureWindow{};
-    delete board.PreparedBoard.Layer;
-    board.PreparedBoard.Layer = nullptr;
+    board.PreparedBoard.Layer.reset();
     const karom_test::Picture everywhere = draw();
     board.MonkeyShown = monkey;
     board.BananaShown = banana;
@@ -968,7 +967,6 @@ TEST_F(PreparedPictureTest, IsDrawnAsThePictureItselfWhereItHoldsSomething) {
       }
     }
     EXPECT_LE(largest, 2) << "levels apart at most (the layer keeps colours times alpha, rounded)";
-    delete prepared.Layer;
   }
   kexgl()->SetViewport(0, 0, 640, 480);
   Scene().FollowPictureSize();
