@@ -39,8 +39,12 @@ KEXApp::KEXApp(PlatformWindow* mainWindow) : KEXObject(nullptr, "KEX App Main"),
   GL = new KEXGL(this);
   Ini = new KAIni(this);
   Ini->OptionsChanged = [this](const TOptions& before, const TOptions& after) { ApplyOptions(before, after); };
-  Game = new KAGame(this);
+  Game = new KAGame(this, GameServices());
   Game->SetSettings(Ini);
+}
+
+TGameServices KEXApp::GameServices() {
+  return {Input, Sound, [this] { Quit = true; }, [this] { Counter += 1; }};
 }
 
 KEXApp::~KEXApp() {

@@ -19,7 +19,7 @@ set(KAROM_LAYERS platform engine net game app)
 set(KAROM_platform_SEES platform)
 set(KAROM_engine_SEES platform engine)
 set(KAROM_net_SEES platform net)  # platform: the sockets' settings ENet offers no call for
-set(KAROM_game_SEES platform engine net game app)  # TEMPORARY until game/ no longer includes app/
+set(KAROM_game_SEES platform engine net game)
 set(KAROM_app_SEES platform engine net game app)
 set(KAROM_engine_LINKS platform)
 set(KAROM_net_LINKS platform)
@@ -72,5 +72,4 @@ function(karom_add_layers)
   target_link_libraries(${ARG_PREFIX}_engine PUBLIC OpenGL::GL OpenGL::GLU)
   target_link_libraries(${ARG_PREFIX}_net PRIVATE PkgConfig::ENET)
   target_compile_definitions(${ARG_PREFIX}_game PUBLIC KAROM_VERSION="${ARG_VERSION}")
-  target_link_libraries(${ARG_PREFIX}_game PUBLIC ${ARG_PREFIX}_app)  # TEMPORARY
 endfunction()

@@ -282,7 +282,7 @@ void KAGLScene::DrawHud() {
   } else {
     system2D.DrawText(kFontName, kAlignLeft, 360, kHudY, kWhite, 1.0f, 1.3f, HudName(game, *game.Player2));
   }
-  const int32_t limit = game.Match().ScoreLimit;
+  const int32_t limit = game.MatchSettings().ScoreLimit;
   if (limit != ka::match::kNoScoreLimit && game.LocalSide == 0) {
     if (limit != hudLimit_) {
       hudLimit_ = limit;

@@ -89,6 +89,7 @@ class KAGLScene : public GLScene, public KAGameView {
   void FlashMenuFadeIn() override;
   void SetBlurStrength(float strength) override;
   void SetBackgroundSpin(float spin) override;
+  GLStencilBuffer* BoardStencil() override { return StencilBuffer.get(); }
 
   // Declared in the order they are made; the targets' textures (the scene texture, layers, the effects'
   // pictures) go before the targets that made them.

@@ -174,7 +174,7 @@ void AnotherVersionAgainAndAgain(HostAttackTest& t) {
     EXPECT_EQ(caller.refusal, kRefuseVersion);
   }
   EXPECT_THAT(t.LogLines(), Contains("Online: a player with Karom 0.9 (protocol 1) was turned away; this is Karom " +
-                                     std::string(ka::kApplicationVersion) + " (protocol 2)"));
+                                     std::string(ka::kApplicationVersion) + " (protocol 3)"));
 }
 
 void ThirdCallersDuringTheMatch(HostAttackTest& t) {
