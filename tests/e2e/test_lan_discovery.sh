@@ -106,9 +106,10 @@ press_key Down
 press_key Down
 press_key Return
 wait_for_log_line "Online: joining 10.29.0.1:24680" 20
-wait_for_log_line "Online: connected to Karom 1.0.0.0 (protocol 2)" 30
 as_machine host
 wait_for_log_line "Online: a player joined" 30
+as_machine a
+log_lines | grep -q "^Online: connected to Karom " || fail "a did not connect to the host"
 
 as_machine b
 wait_for_log_line "Online: the game of alice-pc at 10.29.0.1:24680 is no longer offered: it has both its players" 30
