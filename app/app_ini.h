@@ -85,6 +85,8 @@ class KAIni : public KEXObject, public KAGameSettings {
   float BallAngularSpeedDecrease;
   // MATCH: Difficulty (Easy, Normal, Classic), ScoreLimit (0 off, 5, 10, 15)
   TMatchSettings Match;
+  // ONLINE: the meeting server, "HOST[:PORT]"; empty: none
+  std::string Server;
 
   const TMatchSettings& MatchSettings() const override { return Match; }
   const TOptions& Options() const override;

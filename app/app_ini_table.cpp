@@ -55,6 +55,7 @@ std::span<const TSetting> Settings() {
               Option<&TOptions::Match, &TMatchSettings::Difficulty>, KADifficulty::Classic),
       Setting("MATCH", "ScoreLimit", Member<&KAIni::Match, &TMatchSettings::ScoreLimit>,
               Option<&TOptions::Match, &TMatchSettings::ScoreLimit>, ka::match::kNoScoreLimit, kScoreLimit),
+      Setting("ONLINE", "Server", Member<&KAIni::Server>, Option<&TOptions::Server>, ""),
       Setting("DISPLAY", "Hz", Member<&KAIni::Hz>, nullptr, 60),
       Setting("DISPLAY", "Gamma", Member<&KAIni::Gamma>, nullptr, 1.0f),
       Setting("DISPLAY", "PauseOnFocusLoss", Member<&KAIni::PauseOnFocusLoss>, nullptr, true),

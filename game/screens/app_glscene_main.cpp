@@ -162,7 +162,15 @@ void KAGLScene::Render() {
       break;
   }
   if (!game_.Notice.empty()) DrawNotice(game_.Notice);
-  if (HostWaiting()) DrawHostAddresses(game_.HostAddresses);
+  if (HostWaiting()) {
+    // A room's code, or the addresses to type.
+    const std::string& code = Online->RoomCode();
+    if (code.empty()) {
+      DrawHostAddresses(game_.HostAddresses);
+    } else {
+      DrawRoomCode(code);
+    }
+  }
   Flash->WhiteFlashes = game_.Options().Flashes;
   Flash->Render();
   // The end of a match stands above everything on the board, the goal's flash included.
@@ -176,6 +184,11 @@ void KAGLScene::Render() {
   gl->Permissions.AllowDepthTest = true;
   gl->SetDepthTest(true);
   system2D.End2D();
+}
+
+float KAGLScene::TextWidth(std::string_view text, float size) {
+  const KRFont* font = System2D().Font->FindFont(kFontName);
+  return font != nullptr ? GLFont::TextWidth(*font, text, size) : 0.0f;
 }
 
 void KAGLScene::DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size) {
@@ -353,6 +366,13 @@ void KAGLScene::DrawHostAddresses(const std::vector<std::string>& addresses) {
     system2D.DrawText(kFontName, kAlignCentre, 320, 270.0f + 28.0f * static_cast<float>(i), kWhite, 1.0f, 1.5f,
                       addresses[i]);
   }
+}
+
+// The code of a room created here, large, for the other player to type.
+void KAGLScene::DrawRoomCode(const std::string& code) {
+  GL_2DSystem& system2D = System2D();
+  system2D.DrawText(kFontName, kAlignCentre, 320, 270, kWhite, 1.0f, 4.0f, code);
+  system2D.DrawText(kFontName, kAlignCentre, 320, 350, kGrey, 1.0f, 1.2f, "The other player types it under Join a room");
 }
 
 // A framed box over whatever is shown, so that the text stands on black, with the keys that acknowledge it.

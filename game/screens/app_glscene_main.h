@@ -41,6 +41,8 @@ class KAGLScene : public GLScene, public KAGameView {
 
   // The glowing white text of every menu screen: 21 faint copies around one white copy.
   void DrawGlowText(int32_t alignment, std::string_view text, float x, float y, float size);
+  // The width of a text in the game's font at that size.
+  float TextWidth(std::string_view text, float size);
   // Text without the halo, in the font of the menu screens.
   void DrawPlainText(int32_t alignment, std::string_view text, float x, float y, float size, vec3 colour);
   void DrawJoinPrompt(int32_t alignment, std::string_view upKey, std::string_view downKey, float x, float y);
@@ -72,6 +74,7 @@ class KAGLScene : public GLScene, public KAGameView {
   void DrawNotice(const std::string& text);
   // Under the host's notice while it waits: the addresses a friend can join.
   void DrawHostAddresses(const std::vector<std::string>& addresses);
+  void DrawRoomCode(const std::string& code);
   // An online error in a box of its own, until the player acknowledges it.
   void DrawOnlineError(const std::string& text);
   // Splits a text at spaces into lines of at most width characters (a longer word is cut).
