@@ -104,6 +104,12 @@ void KEXApp::ReadCommandLine(const std::vector<std::string>& arguments) {
       JoinRequested = true;
       JoinAddress = hasNext ? arguments[i + 1] : std::string();
     }
+    if (argument == "--create-room") CreateRoomRequested = true;
+    if (argument == "--join-room") {
+      JoinRoomRequested = true;
+      RoomCodeWanted = hasNext ? arguments[i + 1] : std::string();
+    }
+    if (argument == "--server") ServerAddress = hasNext ? arguments[i + 1] : std::string();
     // The value after "rx" or "ry" is examined as an argument of its own in the next round.
     if (argument == "rx" && hasNext) {
       Ini->Width = SizeArgument(arguments[i + 1]);
@@ -274,6 +280,7 @@ void KEXApp::UpdateGame() {
   if (Online != nullptr) {
     Online->UpdateFrame();
     Game->WatchOnlineOnlyKeys();
+    PrintRoomCode();
   } else {
     Game->UpdateFrame();
   }
@@ -281,7 +288,12 @@ void KEXApp::UpdateGame() {
   if (Game->OnlineRequest == kOnlineHostRequest) HostPort = kNetDefaultPort;
   if (Game->OnlineRequest == kOnlineJoinRequest) {
     JoinRequested = true;
-    JoinAddress = Game->OnlineAddress;
+    JoinAddress = Game->JoinTarget;
+  }
+  if (Game->OnlineRequest == kOnlineCreateRoomRequest) CreateRoomRequested = true;
+  if (Game->OnlineRequest == kOnlineJoinRoomRequest) {
+    JoinRoomRequested = true;
+    RoomCodeWanted = Game->RoomCode;
   }
   if (Game->OnlineRequest != kOnlineNoRequest) {
     Game->OnlineRequest = kOnlineNoRequest;
@@ -289,12 +301,34 @@ void KEXApp::UpdateGame() {
   }
 }
 
+// Scripts and tests read the code of a created room on standard output.
+void KEXApp::PrintRoomCode() {
+  const std::string& code = Online->RoomCode();
+  if (code.empty() || code == printedRoomCode_) return;
+  printedRoomCode_ = code;
+  std::printf("Room code: %s\n", code.c_str());
+  std::fflush(stdout);
+}
+
 void KEXApp::StartOnline() {
-  if (HostPort < 0 && BadHostPort.empty() && !JoinRequested) return;
+  if (HostPort < 0 && BadHostPort.empty() && !JoinRequested && !CreateRoomRequested && !JoinRoomRequested) return;
   KEXConsole* console = kex()->Console;
   std::string host;
   uint16_t port = kNetDefaultPort;
-  if (!BadHostPort.empty()) {
+  if (CreateRoomRequested || JoinRoomRequested) {
+    delete Online;
+    Online = new KANetSession(this, *Game);
+    Game->HostAddresses.clear();
+    // "--server" before the settings' server.
+    const std::string& server = ServerAddress.empty() ? Ini->Server : ServerAddress;
+    if (CreateRoomRequested) {
+      Online->CreateRoom(server);
+    } else {
+      Online->JoinRoom(server, RoomCodeWanted);
+    }
+    // After the session's new match, which starts with no side of this machine.
+    Game->LocalSide = CreateRoomRequested ? 1 : 2;
+  } else if (!BadHostPort.empty()) {
     console->AddLine("Online: \"" + BadHostPort + "\" is no port to host on (--host PORT: a number from 1 to 65535)");
     Game->ShowOnlineError("No port to host on: " + KANetSession::ShownName(BadHostPort));
   } else if (HostPort >= 0) {
@@ -324,6 +358,8 @@ void KEXApp::StartOnline() {
   BadHostPort.clear();
   JoinRequested = false;
   JoinAddress.clear();
+  CreateRoomRequested = JoinRoomRequested = false;
+  RoomCodeWanted.clear();
 }
 
 void KEXApp::ShowOnline() {

@@ -68,6 +68,11 @@ class KEXApp : public KEXObject {
   std::string BadHostPort;
   bool JoinRequested = false;
   std::string JoinAddress;
+  // "--create-room", "--join-room CODE" and "--server HOST[:PORT]": a room on a meeting server.
+  bool CreateRoomRequested = false;
+  bool JoinRoomRequested = false;
+  std::string RoomCodeWanted;
+  std::string ServerAddress;
 
  private:
   // Where the window is: its client size (the one to return to while full screen), its position, and
@@ -100,12 +105,14 @@ class KEXApp : public KEXObject {
   void ShowOnline();
   // "--host PORT": the argument after "--host", a port or the next switch.
   void ReadHostPort(const std::string& next);
+  void PrintRoomCode();
   // Soak runs: KAROM_RUN_SECONDS (seconds of game time, usually with KAROM_FRAME_TIME) ends the loop
   // after that long; the numbers of entities, emitters and particles go to standard error once a
   // minute of game time, their peaks at the end.
   void WatchSoak();
   bool shutDown_ = false;
   KEXFramePacer pacer_;
+  std::string printedRoomCode_;  // the room code last printed on standard output
   TWindowPlace startWindow_;
   float soakSeconds_ = 0.0f;
   float soakTime_ = 0.0f;

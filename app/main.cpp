@@ -66,6 +66,7 @@ namespace {
 void PrintHelp() {
   std::printf(
       "Usage: karom [-action] [rx WIDTH ry HEIGHT] [--host [PORT] | --join HOST[:PORT]]\n"
+      "             [--server HOST[:PORT] (--create-room | --join-room CODE)]\n"
       "%s, a two-player arcade ball game.\n"
       "\n"
       "  -action             start a match at once, without the main menu\n"
@@ -73,6 +74,10 @@ void PrintHelp() {
       "  ry HEIGHT           full screen, HEIGHT pixels high\n"
       "  --host [PORT]       host an online match on UDP port PORT (24680 when left out)\n"
       "  --join HOST[:PORT]  join the online match hosted at HOST, a name or an IPv4 address\n"
+      "  --server HOST[:PORT] the meeting server for rooms (UDP port 24681 when left out)\n"
+      "  --create-room       create a room on the meeting server and host its match; prints\n"
+      "                      \"Room code: CODE\" on standard output as soon as the server gives it\n"
+      "  --join-room CODE    join the room of this code on the meeting server\n"
       "  --help              show this help and exit\n"
       "  --version           show the version and exit\n"
       "\n"

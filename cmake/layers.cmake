@@ -1,6 +1,6 @@
 # The layers, one static library each, and what each may include. Layers only look down:
 #
-#   platform  <  engine  <  game  <  app        net  <  game
+#   platform  <  engine  <  game  <  app        platform  <  net  <  game
 #
 # A layer's sources see the sources through a folder of links of their own (<build>/layers/<layer>) that
 # holds the layer's folder and the folders of the layers beneath it, and nothing else: an include that runs
@@ -18,10 +18,11 @@ set(KAROM_LAYERS platform engine net game app)
 # Each layer with the folders it sees (its own last) and the libraries beneath it.
 set(KAROM_platform_SEES platform)
 set(KAROM_engine_SEES platform engine)
-set(KAROM_net_SEES net)
+set(KAROM_net_SEES platform net)  # platform: the sockets' settings ENet offers no call for
 set(KAROM_game_SEES platform engine net game)
 set(KAROM_app_SEES platform engine net game app)
 set(KAROM_engine_LINKS platform)
+set(KAROM_net_LINKS platform)
 set(KAROM_game_LINKS engine net)
 set(KAROM_app_LINKS game)
 

@@ -1,5 +1,6 @@
 #include "game/app_game_main.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "game/app_game_player.h"
 #include "game/app_particle_main.h"
 #include "platform/platform_audio.h"
+#include "platform/platform_clock.h"
 #include "platform/platform_files.h"
 
 namespace {
@@ -37,6 +39,7 @@ constexpr float kMenuSoundTime = 0.1f;       // a screen plays its opening sound
 constexpr float kMenuInputDelay = 0.2f;      // and takes input from here on
 constexpr int32_t kMaxNameLength = 25;
 constexpr size_t kMaxAddressLength = 64;
+constexpr size_t kMaxRoomCodeLength = 10;  // a code is shorter; room to see a mistake
 constexpr uint8_t kReturn = 13;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBackspace = 8;
@@ -90,6 +93,7 @@ void KAGame::SetState(int32_t state) {
   const auto isInfoScreen = [](int32_t s) { return s == kStateHelp || s == kStateHints; };
   if (isInfoScreen(state) && !isInfoScreen(State)) PreviousState = State;
   match_->SetState(state);
+  if (state != kStateOnline) LanFinder.Close();
   if (state != kStateMainMenu) return;
   if (KAGameView* view = GetView()) view->FlashMenuFadeIn();
 }
@@ -516,31 +520,85 @@ void KAGame::OpenOnlineScreen() {
   SetState(kStateOnline);
   OnlineItem = kOnlineHost;
   AddressEntry = false;
+  RoomCodeEntry = false;
+  RoomCode.clear();
   std::ifstream file(KEXFileSystem::NativePath(OnlineAddressFile()));
   if (!std::getline(file, OnlineAddress)) OnlineAddress.clear();
   if (OnlineAddress.size() > kMaxAddressLength) OnlineAddress.clear();
+  if (DiscoveryPort == 0) return;
+  std::string error;
+  if (!LanFinder.Open(DiscoveryPort, DiscoveryTargets, error)) {
+    KEXConsole::Log("Online: games on the local network cannot be looked for: " + error);
+  }
+}
+
+int32_t KAGame::OnlineEntryCount() const {
+  const int32_t rooms = RoomsOffered() ? 2 : 0;
+  return 3 + rooms + static_cast<int32_t>(LanFinder.Games().size());
+}
+
+KAOnlineItem KAGame::OnlineEntry(int32_t index) const {
+  const int32_t count = OnlineEntryCount();
+  if (index <= kOnlineJoin) return index <= kOnlineHost ? kOnlineHost : kOnlineJoin;
+  if (index >= count - 1) return kOnlineBack;
+  if (RoomsOffered() && index < 4) return index == 2 ? kOnlineCreateRoom : kOnlineJoinRoom;
+  return kOnlineLanGame;
+}
+
+const KANetLanGame* KAGame::OnlineLanGame(int32_t index) const {
+  if (OnlineEntry(index) != kOnlineLanGame) return nullptr;
+  const size_t game = static_cast<size_t>(index - 2 - (RoomsOffered() ? 2 : 0));
+  return game < LanFinder.Games().size() ? &LanFinder.Games()[game] : nullptr;
+}
+
+void KAGame::FollowLanGames() {
+  const KANetLanGame* chosen = OnlineLanGame(OnlineItem);
+  const NetAddress from = chosen ? chosen->From : NetAddress{};
+  const uint16_t port = chosen ? chosen->Port : 0;
+  const bool onBack = OnlineEntry(OnlineItem) == kOnlineBack;
+  if (!LanFinder.Service(platform::ClockMilliseconds())) return;
+  const int32_t count = OnlineEntryCount();
+  if (onBack) OnlineItem = count - 1;
+  if (chosen == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    const KANetLanGame* game = OnlineLanGame(i);
+    if (game != nullptr && game->From == from && game->Port == port) {
+      OnlineItem = i;
+      return;
+    }
+  }
+  OnlineItem = std::min(OnlineItem, count - 1);  // the game went: the cursor stands on the next entry
 }
 
 void KAGame::OnlineScreenFrame() {
+  if (LanFinder.IsOpen()) FollowLanGames();
   if (!MenuReady()) return;
   // The menu's own cursor keys and the pads: the players' letter keys are typed into the address.
   if ((ActionPressedRepeat("Up", "Menu") || ActionPressedRepeatOnAnyPad("Up")) && OnlineItem > kOnlineHost) {
     PlaySound("sounds\\menumove");
     OnlineItem -= 1;
   }
-  if ((ActionPressedRepeat("Down", "Menu") || ActionPressedRepeatOnAnyPad("Down")) && OnlineItem < kOnlineBack) {
+  if ((ActionPressedRepeat("Down", "Menu") || ActionPressedRepeatOnAnyPad("Down")) &&
+      OnlineItem < OnlineEntryCount() - 1) {
     PlaySound("sounds\\menumove");
     OnlineItem += 1;
   }
-  if (OnlineItem != kOnlineJoin) AddressEntry = false;
+  if (OnlineEntry(OnlineItem) != kOnlineJoin) AddressEntry = false;
+  if (OnlineEntry(OnlineItem) != kOnlineJoinRoom) RoomCodeEntry = false;
   if (MenuActionPressed("Quit")) {
     PlaySound("sounds\\menuselect");
     SetState(kStateMainMenu);
     return;
   }
-  if (!MenuActionPressed("Accept")) return;
+  // A space typed into the code is a stray one, not the Space that chooses.
+  const bool spaceTyped = std::exchange(spaceInCode_, false);
+  if (!MenuActionPressed("Accept") || spaceTyped) return;
   PlaySound("sounds\\menuselect");
-  switch (OnlineItem) {
+  ChooseOnlineEntry();
+}
+
+void KAGame::ChooseOnlineEntry() {
+  switch (OnlineEntry(OnlineItem)) {
     case kOnlineHost: OnlineRequest = kOnlineHostRequest; break;
     case kOnlineJoin:
       if (OnlineAddress.empty()) {
@@ -548,17 +606,50 @@ void KAGame::OnlineScreenFrame() {
         break;
       }
       RememberOnlineAddress();
+      JoinTarget = OnlineAddress;
       OnlineRequest = kOnlineJoinRequest;
       break;
-    default: SetState(kStateMainMenu); break;
+    case kOnlineCreateRoom: OnlineRequest = kOnlineCreateRoomRequest; break;
+    case kOnlineJoinRoom:
+      if (RoomCode.empty()) {
+        RoomCodeEntry = true;
+        break;
+      }
+      OnlineRequest = kOnlineJoinRoomRequest;
+      break;
+    case kOnlineLanGame:
+      if (const KANetLanGame* game = OnlineLanGame(OnlineItem)) {
+        JoinTarget = game->Address + ":" + std::to_string(game->Port);
+        OnlineRequest = kOnlineJoinRequest;
+      }
+      break;
+    case kOnlineBack: SetState(kStateMainMenu); break;
   }
+  if (OnlineRequest != kOnlineNoRequest) LanFinder.Close();
 }
 
 void KAGame::OnlineKeyPress(uint8_t character) {
-  if (character == kBackspace) {
-    if (!OnlineAddress.empty()) OnlineAddress.pop_back();
+  const bool onRoomCode = RoomsOffered() && OnlineEntry(OnlineItem) == kOnlineJoinRoom;
+  std::string& typed = onRoomCode ? RoomCode : OnlineAddress;
+  const auto typing = [this, onRoomCode] {
+    if (onRoomCode) {
+      RoomCodeEntry = true;
+      return;
+    }
     OnlineItem = kOnlineJoin;
     AddressEntry = true;
+  };
+  if (character == kBackspace) {
+    if (!typed.empty()) typed.pop_back();
+    typing();
+    return;
+  }
+  if (onRoomCode) {
+    // A code is letters and digits; its case and a stray space do not matter.
+    if (character == ' ') spaceInCode_ = true;
+    if (character > 127 || !std::isalnum(character) || RoomCode.size() >= kMaxRoomCodeLength) return;
+    RoomCode.push_back(static_cast<char>(std::toupper(character)));
+    typing();
     return;
   }
   // Names, addresses and ":port"; Space and Return choose, Escape leaves.
@@ -566,8 +657,7 @@ void KAGame::OnlineKeyPress(uint8_t character) {
                        character == '_' || character == '[' || character == ']';
   if (!allowed || character > 127 || OnlineAddress.size() >= kMaxAddressLength) return;
   OnlineAddress.push_back(static_cast<char>(character));
-  OnlineItem = kOnlineJoin;
-  AddressEntry = true;
+  typing();
 }
 
 std::string KAGame::OnlineAddressFile() const { return kex()->FileSystem->UserDataPath("data\\online", "txt"); }
@@ -697,6 +787,10 @@ void KAGame::KeyPress(uint8_t character) {
 void KAGame::TypeKey(uint8_t character) {
   if (State == kStateOnline) {
     OnlineKeyPress(character);
+    return;
+  }
+  if (State == kStateOptions) {
+    OptionsScreen->KeyPress(character);
     return;
   }
   if (State != kStateNameEntry) return;

@@ -11,6 +11,7 @@
 #include "game/app_game_match.h"
 #include "game/app_game_services.h"
 #include "game/app_game_settings.h"
+#include "game/app_net_discovery.h"
 
 class KAEntity;
 class KAGHighScore;
@@ -32,9 +33,24 @@ enum KAMenuItem : int32_t {
   kMenuQuit = 5
 };
 
-// Entries of the online screen, and what the player chose there (the application starts it).
-enum KAOnlineItem : int32_t { kOnlineHost = 0, kOnlineJoin = 1, kOnlineBack = 2 };
-enum KAOnlineRequest : int32_t { kOnlineNoRequest = 0, kOnlineHostRequest = 1, kOnlineJoinRequest = 2 };
+// Entries of the online screen, and what the player chose there (the application starts it). The
+// screen lists host, join, the rooms of the meeting server when one is set, the games found on the
+// local network, and back; with neither of the middle ones, the entries stand at these numbers.
+enum KAOnlineItem : int32_t {
+  kOnlineHost = 0,
+  kOnlineJoin = 1,
+  kOnlineBack = 2,
+  kOnlineCreateRoom = 3,
+  kOnlineJoinRoom = 4,
+  kOnlineLanGame = 5,
+};
+enum KAOnlineRequest : int32_t {
+  kOnlineNoRequest = 0,
+  kOnlineHostRequest = 1,
+  kOnlineJoinRequest = 2,  // JoinTarget: the typed address or a game found on the local network
+  kOnlineCreateRoomRequest = 3,
+  kOnlineJoinRoomRequest = 4,  // RoomCode
+};
 
 // The name entry's letter picker, moved with a pad's D-pad or left stick: 13 columns of 3 rows
 // holding the letters, the digits and a space, then a cell that deletes and one that is done.
@@ -84,6 +100,12 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   bool MatchPaused() const;
   // The window lost the focus: a match with a human pauses (resumed by P); one of computers plays on.
   void PauseForFocusLoss();
+  // The online screen's entries, in order, and the found game an entry stands for.
+  int32_t OnlineEntryCount() const;
+  KAOnlineItem OnlineEntry(int32_t index) const;
+  const KANetLanGame* OnlineLanGame(int32_t index) const;
+  // A meeting server is set: the online screen offers rooms.
+  bool RoomsOffered() const { return !Options().Server.empty(); }
   // An online session could not start or went away before its match: shown until the player
   // acknowledges it (Return, Escape, a pad's A or B), over whatever screen is shown.
   void ShowOnlineError(const std::string& text);
@@ -229,12 +251,23 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   bool& Resimulating = match_->Resimulating;
   // A line the presentation shows over the board while it is set (the online session's news).
   std::string Notice;
+  // The cursor on the online screen: an entry's place in the list.
   int32_t OnlineItem = kOnlineHost;
   // The address to join as typed, first the one joined last time.
   std::string OnlineAddress;
   int32_t OnlineRequest = kOnlineNoRequest;
+  // What a join request joins: "HOST[:PORT]".
+  std::string JoinTarget;
   // The address is being typed: Return on an empty "Join" starts it, typing or Backspace too.
   bool AddressEntry = false;
+  // The room code as typed on "Join a room".
+  std::string RoomCode;
+  bool RoomCodeEntry = false;
+  // Games on the local network, looked for while the online screen is open. DiscoveryPort 0 looks
+  // for none (tests); DiscoveryTargets, when set, are asked in place of the broadcast addresses.
+  KANetGameFinder LanFinder;
+  uint16_t DiscoveryPort = kNetDiscoveryPort;
+  std::vector<std::string> DiscoveryTargets;
   // Online: the side this machine's player steers (1 hosting, 2 joining); 0 in a match of one machine.
   int32_t LocalSide = 0;
   // Hosting: this machine's addresses with the port ("192.168.1.20:24680"), for the one who joins.
@@ -279,6 +312,9 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   void OpenOnlineScreen();
   void OnlineScreenFrame();
   void OnlineKeyPress(uint8_t character);
+  void ChooseOnlineEntry();
+  // Reads what the local network answered; the cursor stays on the game it stood on.
+  void FollowLanGames();
   // What a typed character does on the screen it was typed on.
   void TypeKey(uint8_t character);
   // True while an online error waits; Return, Escape, A or B acknowledge it.
@@ -301,4 +337,5 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   TGameServices services_;
   // Whether each side's pad was attached when last looked at, so that an unplugging is noticed once.
   bool sidePadSeen_[2] = {false, false};
+  bool spaceInCode_ = false;
 };

@@ -16,7 +16,6 @@ class GLStencilBuffer;
 class KAEntity;
 class KAGPlayer;
 class KRList;
-class GLStencilBuffer;
 class KRTexture;
 
 // Game states, read by the presentation to choose its screen. A match moves between the serve,

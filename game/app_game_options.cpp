@@ -1,20 +1,24 @@
 #include "game/app_game_options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "engine/input/input_keyboard.h"
 #include "game/app_game_main.h"
 
 namespace {
-constexpr KAOptionEntry kGroups[] = {kOptionControls, kOptionSound, kOptionDisplay, kOptionGame, kOptionBack};
+constexpr KAOptionEntry kGroups[] = {kOptionControls, kOptionSound, kOptionDisplay, kOptionGame, kOptionOnline,
+                                     kOptionBack};
 constexpr KAOptionEntry kControls[] = {kOptionKeyboard1, kOptionUp1,   kOptionDown1,   kOptionJoypad1, kOptionKeyboard2,
                                        kOptionUp2,       kOptionDown2, kOptionJoypad2, kOptionRumble,    kOptionBack};
 constexpr KAOptionEntry kSound[] = {kOptionVolume, kOptionEffectsVolume, kOptionMusicVolume, kOptionMute, kOptionBack};
 constexpr KAOptionEntry kDisplay[] = {kOptionScreen,     kOptionWindowSize, kOptionVSync, kOptionFrameCap,
                                       kOptionMotionBlur, kOptionFlashes,    kOptionTint,  kOptionBack};
 constexpr KAOptionEntry kGame[] = {kOptionDifficulty, kOptionScoreLimit, kOptionBack};
+constexpr KAOptionEntry kOnline[] = {kOptionServer, kOptionBack};
 
 struct TPageEntries {
   const KAOptionEntry* First;
@@ -25,7 +29,7 @@ constexpr TPageEntries Entries(const KAOptionEntry (&list)[N]) {
   return {list, static_cast<int32_t>(N)};
 }
 constexpr TPageEntries kPages[] = {Entries(kGroups), Entries(kControls), Entries(kSound), Entries(kDisplay),
-                                   Entries(kGame)};
+                                   Entries(kGame),   Entries(kOnline)};
 
 struct TSize {
   int32_t Width, Height;
@@ -38,6 +42,17 @@ constexpr KADifficulty kDifficulties[] = {KADifficulty::Easy, KADifficulty::Norm
 constexpr int32_t kMenuKeys[] = {1, 14, 25, 28, 57, 59, 63, 68, 87};
 constexpr int32_t kEscape = 1;
 constexpr int32_t kJoypads = 4;
+constexpr uint8_t kTypedReturn = 13;
+constexpr uint8_t kTypedEscape = 27;
+constexpr uint8_t kTypedBackspace = 8;
+constexpr size_t kLongestServer = 64;
+// The server's address fits beside its label this long; longer ones are cut.
+constexpr size_t kServerShown = 15;
+
+// Characters of a name, an address and ":port".
+bool AddressCharacter(uint8_t c) {
+  return c < 128 && (std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '_' || c == '[' || c == ']');
+}
 
 const char* OnOff(bool on) { return on ? "On" : "Off"; }
 
@@ -105,6 +120,8 @@ void KAGOptions::Open() {
   Item = 0;
   Capturing = -1;
   Message.clear();
+  TypingServer = false;
+  typingEnded_ = false;
 }
 
 int32_t KAGOptions::EntryCount() const { return kPages[Page].Count; }
@@ -119,6 +136,7 @@ const char* KAGOptions::Title() const {
     case kPageSound: return "Sound";
     case kPageDisplay: return "Display";
     case kPageGame: return "Game";
+    case kPageOnline: return "Online";
     default: return "Options";
   }
 }
@@ -129,6 +147,7 @@ const char* KAGOptions::Label(KAOptionEntry entry) {
     case kOptionSound: return "Sound";
     case kOptionDisplay: return "Display";
     case kOptionGame: return "Game";
+    case kOptionOnline: return "Online";
     case kOptionKeyboard1: return "Player 1 keyboard";
     case kOptionUp1: return "Player 1 up";
     case kOptionDown1: return "Player 1 down";
@@ -151,6 +170,7 @@ const char* KAGOptions::Label(KAOptionEntry entry) {
     case kOptionTint: return "Tint";
     case kOptionDifficulty: return "Computer";
     case kOptionScoreLimit: return "Score limit";
+    case kOptionServer: return "Server";
     case kOptionBack: return "Back";
   }
   return "";
@@ -190,11 +210,21 @@ std::string KAGOptions::Value(KAOptionEntry entry) const {
     case kOptionScoreLimit:
       return options.Match.ScoreLimit == ka::match::kNoScoreLimit ? OnOff(false)
                                                                    : ka::match::ScoreLimitName(options.Match.ScoreLimit);
+    case kOptionServer:
+      if (TypingServer) {  // the end of what is typed, and the caret
+        const size_t from = TypedServer.size() > kServerShown - 1 ? TypedServer.size() - (kServerShown - 1) : 0;
+        return TypedServer.substr(from) + "_";
+      }
+      if (options.Server.empty()) return "None";
+      if (options.Server.size() > kServerShown) return options.Server.substr(0, kServerShown - 3) + "...";
+      return options.Server;
     default: return {};
   }
 }
 
 void KAGOptions::Frame() {
+  // While the server is typed the characters answer; the Return or Escape that ended it acts no more.
+  if (TypingServer || std::exchange(typingEnded_, false)) return;
   if (Capturing >= 0) {
     CaptureKey();
     return;
@@ -240,6 +270,12 @@ void KAGOptions::Choose() {
     Page = kPageControls + Item;
     Item = 0;
     Message.clear();
+    return;
+  }
+  if (entry == kOptionServer) {
+    TypingServer = true;
+    TypedServer = game_.Options().Server;
+    Message = "Type the server as HOST or HOST:PORT, then Return (Escape cancels)";
     return;
   }
   if (IsKeyEntry(entry)) {
@@ -297,6 +333,36 @@ void KAGOptions::Change(KAOptionEntry entry, int32_t direction) {
   game_.ChangeOptions(options);
   // After the change, so that a new effects or master volume is heard at once.
   game_.PlaySound("sounds\\menumove");
+}
+
+void KAGOptions::KeyPress(uint8_t character) {
+  if (!TypingServer) return;
+  switch (character) {
+    case kTypedReturn: KeepTypedServer(); return;
+    case kTypedEscape:
+      TypingServer = false;
+      typingEnded_ = true;
+      Message = "The server is unchanged";
+      game_.PlaySound("sounds\\menuselect");
+      return;
+    case kTypedBackspace:
+      if (!TypedServer.empty()) TypedServer.pop_back();
+      return;
+    default:
+      if (AddressCharacter(character) && TypedServer.size() < kLongestServer) TypedServer.push_back(static_cast<char>(character));
+      return;
+  }
+}
+
+void KAGOptions::KeepTypedServer() {
+  TypingServer = false;
+  typingEnded_ = true;
+  game_.PlaySound("sounds\\menuselect");
+  TOptions options = game_.Options();
+  options.Server = TypedServer;
+  Message = TypedServer.empty() ? "No server: Play Online offers no rooms"
+                                : "Server: " + (TypedServer.size() > 32 ? TypedServer.substr(0, 29) + "..." : TypedServer);
+  if (options != game_.Options()) game_.ChangeOptions(options);
 }
 
 void KAGOptions::CaptureKey() {

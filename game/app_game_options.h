@@ -1,7 +1,8 @@
 #pragma once
-// The options screen's logic: a list of groups (controls, sound, display, game), a page of entries for
-// each, the cursor, changing a value with left and right, and remapping a key by pressing it. Every
-// change goes to the settings at once, which make it take effect and keep it for the player.
+// The options screen's logic: a list of groups (controls, sound, display, game, online), a page of
+// entries for each, the cursor, changing a value with left and right, remapping a key by pressing it,
+// and typing the meeting server's address. Every change goes to the settings at once, which make it
+// take effect and keep it for the player.
 #include <cstdint>
 #include <string>
 
@@ -10,7 +11,14 @@
 
 class KAGame;
 
-enum KAOptionsPage : int32_t { kPageGroups = 0, kPageControls = 1, kPageSound = 2, kPageDisplay = 3, kPageGame = 4 };
+enum KAOptionsPage : int32_t {
+  kPageGroups = 0,
+  kPageControls = 1,
+  kPageSound = 2,
+  kPageDisplay = 3,
+  kPageGame = 4,
+  kPageOnline = 5,
+};
 
 // Every entry of the pages.
 enum KAOptionEntry : int32_t {
@@ -18,6 +26,7 @@ enum KAOptionEntry : int32_t {
   kOptionSound,
   kOptionDisplay,
   kOptionGame,
+  kOptionOnline,
   kOptionKeyboard1,
   kOptionUp1,
   kOptionDown1,
@@ -40,6 +49,7 @@ enum KAOptionEntry : int32_t {
   kOptionTint,
   kOptionDifficulty,
   kOptionScoreLimit,
+  kOptionServer,
   kOptionBack,
 };
 
@@ -55,6 +65,9 @@ class KAGOptions : public KEXObject {
   void Open();
   // One frame of input (the game calls it once the screen takes input).
   void Frame();
+  // A typed character: the server's address while it is being typed (Return keeps it, Escape
+  // cancels, Backspace deletes).
+  void KeyPress(uint8_t character);
 
   int32_t EntryCount() const;
   KAOptionEntry EntryAt(int32_t index) const;
@@ -70,6 +83,9 @@ class KAGOptions : public KEXObject {
   int32_t Capturing = -1;
   // What the last remapping did (a swap, a refusal); shown under the entries.
   std::string Message;
+  // The server's address is being typed: this far.
+  bool TypingServer = false;
+  std::string TypedServer;
 
  private:
   void MoveCursor();
@@ -77,8 +93,10 @@ class KAGOptions : public KEXObject {
   void GoBack();
   void Change(KAOptionEntry entry, int32_t direction);
   void CaptureKey();
+  void KeepTypedServer();
   // Binds the key to the entry's action; a key of another action is swapped.
   void Assign(KAOptionEntry entry, int32_t code);
 
   KAGame& game_;
+  bool typingEnded_ = false;
 };

@@ -87,6 +87,8 @@ struct TOptions {
   bool Flashes = true;  // the white flashes of a goal and a serve
   bool Tint = true;     // the picture multiplied by the tint colour
   TMatchSettings Match;
+  // The meeting server's "HOST[:PORT]" for playing by room code; empty: none, and no rooms offered.
+  std::string Server;
   bool operator==(const TOptions&) const = default;
 };
 

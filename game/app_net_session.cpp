@@ -10,6 +10,8 @@
 #include "game/app_game_main.h"
 #include "game/app_game_player.h"
 #include "game/app_game_rollback.h"
+#include "net/net_meeting_protocol.h"
+#include "platform/platform_addresses.h"
 #include "platform/platform_clock.h"
 
 namespace {
@@ -50,7 +52,7 @@ std::string WithShownName(std::string text, const std::string& name) {
 KANetSession::KANetSession(KEXObject* parent, KAGame& game) : KEXObject(parent, "Net Session"), game_(game) {}
 
 KANetSession::~KANetSession() {
-  if (InMatch() || phase_ == kWaiting || phase_ == kHandshake) Leave();
+  if (InMatch() || phase_ == kMeeting || phase_ == kWaiting || phase_ == kHandshake) Leave();
 }
 
 bool KANetSession::ParsePort(const std::string& text, uint16_t& port) {
@@ -63,7 +65,24 @@ bool KANetSession::ParsePort(const std::string& text, uint16_t& port) {
 }
 
 bool KANetSession::ParseAddress(const std::string& text, std::string& host, uint16_t& port) {
-  port = kNetDefaultPort;
+  return ParseAddress(text, host, port, kNetDefaultPort);
+}
+
+bool KANetSession::ParseServerAddress(const std::string& text, std::string& host, uint16_t& port) {
+  return ParseAddress(text, host, port, kMeetingDefaultPort);
+}
+
+bool KANetSession::NormalizeRoomCode(const std::string& typed, std::string& code) {
+  code.clear();
+  for (char c : typed) {
+    if (c == ' ' || c == '\t') continue;
+    code += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return IsRoomCode(code);
+}
+
+bool KANetSession::ParseAddress(const std::string& text, std::string& host, uint16_t& port, uint16_t defaultPort) {
+  port = defaultPort;
   std::string portText;
   bool hasPort = false;
   if (!text.empty() && text.front() == '[') {
@@ -144,6 +163,17 @@ void KANetSession::Host(uint16_t port) {
   since_ = Now();
   KEXConsole::Log("Online: hosting on UDP port " + std::to_string(port));
   SetNotice("Waiting for a player on port " + std::to_string(port));
+  OpenBeacon();
+}
+
+void KANetSession::OpenBeacon() {
+  if (discoveryPort_ == 0) return;
+  std::string error;
+  if (beacon_.Open(discoveryPort_, link_.LocalPort(), platform::MachineName(), error)) {
+    KEXConsole::Log("Online: the game is offered on the local network (UDP port " + std::to_string(discoveryPort_) + ")");
+  } else {
+    KEXConsole::Log("Online: the game cannot be offered on the local network: " + error);
+  }
 }
 
 void KANetSession::Join(const std::string& host, uint16_t port) {
@@ -162,6 +192,136 @@ void KANetSession::Join(const std::string& host, uint16_t port) {
   nextAttemptMs_ = since_ + kRetryMs;
   KEXConsole::Log("Online: joining " + host + ":" + std::to_string(port));
   SetNotice("Connecting to " + ShownName(host) + ":" + std::to_string(port));
+}
+
+bool KANetSession::StartMeeting(const std::string& server, const std::string& what, NetAddress& address,
+                                std::string& name) {
+  std::string host;
+  uint16_t port = kMeetingDefaultPort;
+  if (server.empty()) {
+    Fail("Cannot " + what + ": no meeting server is set; give --server HOST[:PORT] or set one in the options");
+    return false;
+  }
+  if (!ParseServerAddress(server, host, port)) {
+    Fail("Cannot " + what + ": \"" + server + "\" is no server address (HOST or HOST:PORT)",
+         "Cannot " + what + ": " + ShownName(server) + " is no server address");
+    return false;
+  }
+  name = host + ":" + std::to_string(port);
+  std::string error;
+  if (!NetAddress::Resolve(host, port, address, error)) {
+    Fail("Cannot " + what + ": the meeting server's " + error, WithShownName("Cannot " + what + ": " + error, host));
+    return false;
+  }
+  room_ = true;
+  phase_ = kMeeting;
+  since_ = Now();
+  return true;
+}
+
+void KANetSession::CreateRoom(const std::string& server) {
+  hosting_ = true;
+  rollback_ = std::make_unique<KAGRollback>(game_, 1);
+  game_.NewSteppedGame(static_cast<uint32_t>(platform::PerformanceCounter()));
+  NetAddress address;
+  std::string name;
+  if (!StartMeeting(server, "create a room", address, name)) return;
+  std::string error;
+  if (!link_.Listen(0, error)) {
+    Fail("Cannot create a room: " + error);
+    return;
+  }
+  port_ = link_.LocalPort();
+  token_ = NewToken();
+  meeting_.Create(link_, address, name, kNetProtocol, kThisVersion, Now());
+  KEXConsole::Log("Online: asking the meeting server at " + name + " for a room (UDP port " + std::to_string(port_) + ")");
+  SetNotice("Asking " + ShownName(name) + " for a room");
+}
+
+void KANetSession::JoinRoom(const std::string& server, const std::string& code) {
+  hosting_ = false;
+  rollback_ = std::make_unique<KAGRollback>(game_, 2);
+  game_.NewSteppedGame(0);
+  std::string wanted;
+  if (!NormalizeRoomCode(code, wanted)) {
+    Fail("Cannot join: \"" + code + "\" is no room code (5 letters and digits, as the host's screen shows it)",
+         "Cannot join: " + ShownName(code) + " is no room code");
+    return;
+  }
+  NetAddress address;
+  std::string name;
+  if (!StartMeeting(server, "join room " + wanted, address, name)) return;
+  std::string error;
+  if (!link_.Open(error)) {
+    Fail("Cannot join room " + wanted + ": " + error);
+    return;
+  }
+  meeting_.Join(link_, address, name, wanted, kNetProtocol, kThisVersion, Now());
+  KEXConsole::Log("Online: joining room " + wanted + " on the meeting server at " + name);
+  SetNotice("Joining room " + wanted);
+}
+
+void KANetSession::LinkDatagram(const NetAddress& from, const uint8_t* data, size_t size) {
+  if (room_) meeting_.Received(from, data, size, Now());
+}
+
+// The meeting of the two players, up to the joiner's connection.
+void KANetSession::UpdateMeeting(int64_t now) {
+  const NetMeetingClient::TState before = meetingSeen_;
+  meeting_.Update(now);
+  const NetMeetingClient::TState state = meetingSeen_ = meeting_.State();
+  if (state == NetMeetingClient::kFailed) {
+    Fail(meeting_.Failure());
+    return;
+  }
+  if (hosting_ && state == NetMeetingClient::kWaiting) {
+    meetingSeen_ = state;
+    phase_ = kWaiting;
+    KEXConsole::Log("Online: room " + meeting_.Code() + " created; waiting for a player");
+    SetNotice("Room code: " + meeting_.Code() + "  waiting for a player");
+    return;
+  }
+  if (!hosting_ && state == NetMeetingClient::kProbing && before != NetMeetingClient::kProbing) {
+    KEXConsole::Log("Online: met the host of room " + meeting_.Code() + " at " + meeting_.OtherPublic().Text() +
+                    "; looking for a direct path");
+    SetNotice("Looking for a path to the host");
+  }
+  if (!hosting_ && state == NetMeetingClient::kRelayAsking && before != NetMeetingClient::kRelayAsking) {
+    KEXConsole::Log("Online: no direct path to the host within 3 s; asking the meeting server to relay");
+  }
+  if (state != NetMeetingClient::kDirect && state != NetMeetingClient::kRelayed) return;
+  roomPath_ = meeting_.Path();
+  host_ = roomPath_.Text();
+  KEXConsole::Log(state == NetMeetingClient::kDirect ? "Online: direct path to the host at " + host_
+                                                       : "Online: the meeting server relays the match");
+  link_.ConnectTo(roomPath_);
+  phase_ = kWaiting;
+  since_ = now;
+  nextAttemptMs_ = now + kRetryMs;
+  SetNotice("Connecting to the host");
+}
+
+// The host's room while it waits: the server's news of a joiner, and the probes.
+void KANetSession::WatchRoom(int64_t now) {
+  const NetMeetingClient::TState before = meetingSeen_;
+  meeting_.Update(now);
+  const NetMeetingClient::TState state = meetingSeen_ = meeting_.State();
+  if (state == NetMeetingClient::kFailed) {
+    Fail(meeting_.Failure());
+  } else if (state == NetMeetingClient::kProbing && before != NetMeetingClient::kProbing) {
+    KEXConsole::Log("Online: a player joined room " + meeting_.Code() + " from " + meeting_.OtherPublic().Text() +
+                    "; looking for a direct path");
+  }
+}
+
+void KANetSession::LogPath() {
+  const uint32_t roundTrip = link_.RoundTripMs(peer_);
+  const NetAddress at = link_.PeerAddress(peer_);
+  const bool relayed = at == meeting_.Server();
+  KEXConsole::Log("Online: path " + std::string(relayed ? "relayed through the meeting server" : "direct to " + at.Text()) +
+                  ", round trip " + std::to_string(roundTrip) + " ms");
+  // A direct match needs the room no longer.
+  if (!hosting_ && !relayed) meeting_.Leave();
 }
 
 void KANetSession::BeginMatch(int32_t step) {
@@ -184,6 +344,7 @@ void KANetSession::BeginMatch(int32_t step) {
   phase_ = kPlaying;
   game_.StepDriven = true;
   SetNotice("");
+  if (room_ && step == 0) LogPath();
   LogLimited(kLineBegin, "Online: the match runs from step " + std::to_string(step) + " with an input delay of " +
                              std::to_string(delay_) + " steps (round trip " + std::to_string(link_.RoundTripMs(peer_)) +
                              " ms)");
@@ -212,7 +373,10 @@ void KANetSession::UpdateFrame() {
   }
   const int64_t now = Now();
   if (noticeUntilMs_ > 0 && now >= noticeUntilMs_) SetNotice("");
-  if (hosting_ && phase_ != kIdle && phase_ != kEnded) LetGoOfSilentCallers(now);
+  if (hosting_ && phase_ != kIdle && phase_ != kEnded) {
+    LetGoOfSilentCallers(now);
+    beacon_.Service(now, phase_ == kWaiting || phase_ == kHandshake);
+  }
   KEXTimer* timer = kex()->Timer;
   const float frameTime = timer->FrameTime;
   switch (phase_) {
@@ -227,10 +391,20 @@ void KANetSession::UpdateFrame() {
       WatchForOther(now);
       if (!hosting_ && phase_ == kLost) TryConnect(now);
       break;
+    case kMeeting:
+      UpdateMeeting(now);
+      break;
     case kWaiting:
     case kHandshake:
-      if (hosting_) break;
-      if (now - since_ > kConnectMs) {
+      if (hosting_) {
+        if (room_) WatchRoom(now);
+        break;
+      }
+      if (room_ && now - since_ > kConnectMs) {
+        Fail("The host of room " + meeting_.Code() + " did not answer over " +
+             (roomPath_ == meeting_.Server() ? "the meeting server's relay" : "the direct path to " + host_) +
+             ": ask the host to create a new room");
+      } else if (now - since_ > kConnectMs) {
         const std::string where = host_ + ":" + std::to_string(port_);
         const std::string shown = ShownName(host_) + ":" + std::to_string(port_);
         if (phase_ == kHandshake) {
@@ -254,7 +428,12 @@ void KANetSession::UpdateFrame() {
 void KANetSession::TryConnect(int64_t now) {
   if (link_.IsConnected(peer_) || now < nextAttemptMs_) return;
   std::string error;
-  link_.Connect(host_, port_, error);
+  // A room's joiner keeps its port: the one the routers on the way and the meeting server know.
+  if (room_) {
+    link_.ConnectTo(roomPath_);
+  } else {
+    link_.Connect(host_, port_, error);
+  }
   nextAttemptMs_ = now + kRetryMs;
 }
 
@@ -419,9 +598,11 @@ void KANetSession::WatchForOther(int64_t now) {
 void KANetSession::Leave() {
   if (phase_ == kIdle || phase_ == kEnded) return;
   const bool inMatch = InMatch();
+  if (room_) meeting_.Leave();
   writer_.Leave();
   SendReliable();
   link_.Close();
+  beacon_.Close();
   phase_ = kEnded;
   waitingSinceMs_ = -1;
   game_.StepDriven = false;
@@ -442,6 +623,7 @@ void KANetSession::HandOver(const std::string& why) {
   if (KAGPlayer* other = game_.GetPlayer(hosting_ ? 2 : 1)) other->Control = kControlComputer;
   game_.StepDriven = false;
   link_.Close();
+  beacon_.Close();
   phase_ = kEnded;
   waitingSinceMs_ = -1;
   KEXConsole::Log("Online: " + why);
@@ -457,6 +639,7 @@ void KANetSession::LogSummary() {
 
 void KANetSession::Fail(const std::string& why, const std::string& shown) {
   link_.Close();
+  beacon_.Close();
   phase_ = kEnded;
   game_.StepDriven = false;
   game_.SetState(kStateMainMenu);

@@ -14,18 +14,21 @@
 #include <string>
 
 #include "engine/core/kex_object.h"
+#include "game/app_net_discovery.h"
 #include "game/app_net_log.h"
 #include "game/app_net_protocol.h"
 #include "game/app_game_settings.h"
 #include "game/app_game_state.h"
 #include "net/net_link.h"
+#include "net/net_meeting_client.h"
 
 class KAGame;
 class KAGRollback;
 
 class KANetSession : public KEXObject, private NetLinkListener {
  public:
-  enum TPhase { kIdle, kWaiting, kHandshake, kPlaying, kLost, kEnded };
+  // kMeeting: talking to the meeting server and looking for a path to the other player.
+  enum TPhase { kIdle, kMeeting, kWaiting, kHandshake, kPlaying, kLost, kEnded };
 
   static constexpr int64_t kGraceMs = 15000;     // a dropped player may come back this long
   static constexpr int32_t kChecksumSteps = 100;  // once a second
@@ -43,10 +46,22 @@ class KANetSession : public KEXObject, private NetLinkListener {
   void Host(uint16_t port);
   // Connects to a host: a name or address and a port.
   void Join(const std::string& host, uint16_t port);
+  // Creates a room on the meeting server "HOST[:PORT]" and hosts its match once a player joins by the
+  // room's code; the code is RoomCode() from the moment the server gives it.
+  void CreateRoom(const std::string& server);
+  // Joins the room of this code on the meeting server: directly where the routers let the two
+  // machines reach each other, otherwise through the server's relay.
+  void JoinRoom(const std::string& server, const std::string& code);
+  const std::string& RoomCode() const { return meeting_.Code(); }
+  // "HOST[:PORT]" of a meeting server, the port 24681 when left out.
+  static bool ParseServerAddress(const std::string& text, std::string& host, uint16_t& port);
+  // A typed room code as the server knows it: capitals, spaces left out; false when it is no code.
+  static bool NormalizeRoomCode(const std::string& typed, std::string& code);
   // Splits "HOST[:PORT]" (the port 24680 when left out); an IPv6 address stands in brackets before a
   // port ("[::1]:24680") and bare without one ("::1"). False when there is no host or the port is no
   // port number.
   static bool ParseAddress(const std::string& text, std::string& host, uint16_t& port);
+  static bool ParseAddress(const std::string& text, std::string& host, uint16_t& port, uint16_t defaultPort);
   // A port number 1 ... 65535 in decimal digits.
   static bool ParsePort(const std::string& text, uint16_t& port);
   // The name as the screen shows it: cut with "..." when longer than kLongestShownName.
@@ -74,6 +89,10 @@ class KANetSession : public KEXObject, private NetLinkListener {
   uint16_t LocalPort() const { return link_.LocalPort(); }
   // The drive of the local player from the keys of either side and the pads, -127 ... 127.
   int8_t LocalDrive() const;
+  // The UDP port on which a host answers games looked for on the local network (0: it does not);
+  // set before Host.
+  void SetDiscoveryPort(uint16_t port) { discoveryPort_ = port; }
+  const KANetBeacon& Beacon() const { return beacon_; }
   // Tests hand in the local drive instead of the devices.
   void SetDriveSource(int8_t (*source)(int32_t step, void* context), void* context) {
     driveSource_ = source;
@@ -109,6 +128,11 @@ class KANetSession : public KEXObject, private NetLinkListener {
   void LinkConnected(NetConnection connection) override;
   void LinkDisconnected(NetConnection connection) override;
   void LinkReceived(NetConnection connection, const uint8_t* data, size_t size) override;
+  void LinkDatagram(const NetAddress& from, const uint8_t* data, size_t size) override;
+  bool StartMeeting(const std::string& server, const std::string& what, NetAddress& address, std::string& name);
+  void UpdateMeeting(int64_t now);
+  void WatchRoom(int64_t now);
+  void LogPath();
   void FromPeer(const KANetMessage& message);
   void OnHello(NetConnection connection, const KANetMessage& message);
   bool Refused(NetConnection connection, const KANetMessage& message);
@@ -123,6 +147,7 @@ class KANetSession : public KEXObject, private NetLinkListener {
   void OnChecksum(const KANetMessage& message);
   void OnResync(const KANetMessage& message);
 
+  void OpenBeacon();
   void BeginMatch(int32_t step);
   void SendStart(int32_t step);
   void LoseConnection(int64_t now);
@@ -146,6 +171,12 @@ class KANetSession : public KEXObject, private NetLinkListener {
 
   KAGame& game_;
   NetLink link_;
+  KANetBeacon beacon_;
+  uint16_t discoveryPort_ = kNetDiscoveryPort;
+  NetMeetingClient meeting_;
+  bool room_ = false;          // met through the meeting server
+  NetAddress roomPath_;
+  NetMeetingClient::TState meetingSeen_ = NetMeetingClient::kIdle;  // as the last pass left it        // the joiner's way to the host: the host's address or the server's
   KANetWriter writer_;
   KAGStateBuffer state_;
   std::unique_ptr<KAGRollback> rollback_;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "net/net_meeting_protocol.h"
+
 namespace {
 constexpr size_t kChannels = 2;  // 0 reliable, 1 unreliable
 // ENet's own limit on a packet that is never acknowledged, for a link that only works one way. ENet
@@ -17,6 +19,29 @@ constexpr enet_uint32 kTimeoutMaximumMs = 2 * NetLink::kSilenceMs;
 constexpr int kClosingWaits = 20;
 constexpr enet_uint32 kClosingWaitMs = 10;
 int g_users = 0;
+// The listener of the link being serviced: ENet hands raw datagrams to a plain function.
+thread_local NetLinkListener* g_servicing = nullptr;
+
+// Meeting packets never reach ENet: the link's listener takes them, or nobody when the link is closing.
+int InterceptMeeting(ENetHost* host, ENetEvent* /*event*/) {
+  if (!IsMeetingPacket(host->receivedData, host->receivedDataLength)) return 0;
+  if (g_servicing != nullptr) {
+    const NetAddress from{host->receivedAddress.host, host->receivedAddress.port};
+    g_servicing->LinkDatagram(from, host->receivedData, host->receivedDataLength);
+  }
+  return 1;
+}
+
+class TServicing {
+ public:
+  explicit TServicing(NetLinkListener* listener) : previous_(g_servicing) { g_servicing = listener; }
+  ~TServicing() { g_servicing = previous_; }
+  TServicing(const TServicing&) = delete;
+  TServicing& operator=(const TServicing&) = delete;
+
+ private:
+  NetLinkListener* previous_;
+};
 
 bool InitializeEnet(std::string& error) {
   if (g_users == 0 && enet_initialize() != 0) {
@@ -73,8 +98,51 @@ bool NetLink::Listen(uint16_t port, std::string& error) {
   }
   host_->maximumPacketSize = kLargestPacket;
   host_->duplicatePeers = kConnectionsPerAddress;
+  host_->intercept = InterceptMeeting;
   listening_ = true;
   return true;
+}
+
+bool NetLink::Open(std::string& error) {
+  Close();
+  if (!InitializeEnet(error)) return false;
+  host_ = enet_host_create(nullptr, 1, kChannels, 0, 0);
+  if (host_ == nullptr) {
+    error = "no UDP port could be opened";
+    ReleaseEnet();
+    return false;
+  }
+  host_->maximumPacketSize = kLargestPacket;
+  host_->intercept = InterceptMeeting;
+  return true;
+}
+
+bool NetLink::ConnectTo(const NetAddress& address) {
+  if (host_ == nullptr) return false;
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    SetConnection(&host_->peers[i], 0);
+    enet_peer_reset(&host_->peers[i]);
+  }
+  ENetAddress to{};
+  to.host = address.Host;
+  to.port = address.Port;
+  return enet_host_connect(host_, &to, kChannels, 0) != nullptr;
+}
+
+void NetLink::SendDatagram(const NetAddress& to, const uint8_t* data, size_t size) {
+  if (host_ == nullptr) return;
+  ENetAddress address{};
+  address.host = to.Host;
+  address.port = to.Port;
+  ENetBuffer buffer{};
+  buffer.data = const_cast<uint8_t*>(data);
+  buffer.dataLength = size;
+  enet_socket_send(host_->socket, &address, &buffer, 1);
+}
+
+NetAddress NetLink::PeerAddress(NetConnection connection) const {
+  const ENetPeer* peer = Find(connection);
+  return peer != nullptr ? NetAddress{peer->address.host, peer->address.port} : NetAddress{};
 }
 
 bool NetLink::Connect(const std::string& host, uint16_t port, std::string& error) {
@@ -117,6 +185,7 @@ ENetPeer* NetLink::Find(NetConnection connection) const {
 
 void NetLink::Service(NetLinkListener& listener) {
   if (host_ == nullptr) return;
+  const TServicing servicing(&listener);
   ENetEvent event;
   while (host_ != nullptr && enet_host_service(host_, &event, 0) > 0) {
     const NetConnection connection = ConnectionOf(event.peer);
@@ -225,6 +294,7 @@ void NetLink::Close() {
     ++open;
   }
   ENetEvent event;
+  const TServicing servicing(nullptr);
   for (int wait = 0; wait < kClosingWaits && open > 0; ++wait) {
     if (enet_host_service(host_, &event, kClosingWaitMs) <= 0) continue;
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/net_datagram.h"
+
 struct _ENetHost;
 struct _ENetPeer;
 
@@ -25,6 +27,8 @@ class NetLinkListener {
   virtual void LinkConnected(NetConnection connection) = 0;
   virtual void LinkDisconnected(NetConnection connection) = 0;
   virtual void LinkReceived(NetConnection connection, const uint8_t* data, size_t size) = 0;
+  // A datagram of the meeting protocol on the link's port (from the meeting server or a probe).
+  virtual void LinkDatagram(const NetAddress& /*from*/, const uint8_t* /*data*/, size_t /*size*/) {}
 };
 
 class NetLink {
@@ -49,6 +53,16 @@ class NetLink {
   bool Listen(uint16_t port, std::string& error);
   // Connects to a host name or IPv4 address and port; ENet reaches no IPv6 address.
   bool Connect(const std::string& host, uint16_t port, std::string& error);
+  // Opens a port of its own for one connection, made later with ConnectTo; meanwhile the port speaks
+  // to the meeting server and probes (SendDatagram, LinkDatagram).
+  bool Open(std::string& error);
+  // Connects, on the port already open, to this address (any earlier connection is dropped): the
+  // same port the meeting server and the other player's router have seen.
+  bool ConnectTo(const NetAddress& address);
+  // A plain datagram from the link's own port.
+  void SendDatagram(const NetAddress& to, const uint8_t* data, size_t size);
+  // The address a connection comes from.
+  NetAddress PeerAddress(NetConnection connection) const;
   // Reports every pending event to the listener; never waits.
   void Service(NetLinkListener& listener);
   bool IsConnected(NetConnection connection) const { return Find(connection) != nullptr; }

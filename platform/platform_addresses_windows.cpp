@@ -45,4 +45,33 @@ std::vector<std::string> LocalAddresses() {
   return addresses;
 }
 
+std::vector<std::string> LocalBroadcastAddresses() {
+  std::vector<std::string> addresses;
+  std::vector<unsigned char> list = AdapterList();
+  if (list.empty()) return addresses;
+  for (const IP_ADAPTER_ADDRESSES* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(list.data());
+       adapter != nullptr; adapter = adapter->Next) {
+    if (adapter->OperStatus != IfOperStatusUp || adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+    for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
+         unicast = unicast->Next) {
+      const sockaddr* socketAddress = unicast->Address.lpSockaddr;
+      const ULONG prefix = unicast->OnLinkPrefixLength;
+      if (socketAddress == nullptr || socketAddress->sa_family != AF_INET || prefix == 0 || prefix >= 31) continue;
+      in_addr address = reinterpret_cast<const sockaddr_in*>(socketAddress)->sin_addr;
+      address.s_addr |= htonl(0xFFFFFFFFu >> prefix);
+      char text[INET_ADDRSTRLEN] = {};
+      if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr) continue;
+      if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
+    }
+  }
+  return addresses;
+}
+
+std::string MachineName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  if (!GetComputerNameA(name, &size)) return {};
+  return std::string(name, size);
+}
+
 }  // namespace platform

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what is missing and runs every benchmark: the game's update pass on a busy board, the
-# rollback of online play, a scripted human-like player against each level of the computer, the
+# rollback of online play, the meeting server's relay (500 matches), a scripted human-like player against each level of the computer, the
 # rendering of the busiest play frame beside its two baselines and the main menu at three window sizes
 # (with start-up time, peak memory and allocations per frame), the frame cost of each screen and pass, the frame pacing, the sound mixer and the asset generator. Benchmarks print figures and never fail: a missing display or a failed
 # benchmark is reported and the others still run.
@@ -19,6 +19,8 @@ echo "== simulation"
 "$run_dir/game_bench" || echo "bench: game_bench failed"
 echo "== rollback of online play"
 "$run_dir/rollback_bench" || echo "bench: rollback_bench failed"
+echo "== the meeting server's relay"
+"$run_dir/meeting_bench" || echo "bench: meeting_bench failed"
 echo "== computer levels"
 "$run_dir/match_bench" || echo "bench: match_bench failed"
 # The render benchmark opens windows of up to 1920 x 1080: a screen without room for them gets an Xvfb

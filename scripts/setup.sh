@@ -8,11 +8,12 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libjpeg-dev libpng-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core
-  libenet-dev
+  libenet-dev nftables iproute2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils
   clang libclang-rt-14-dev
   dpkg-dev lintian
+  iproute2 nftables
 )
 if [ "${KAROM_WINDOWS:-}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nasm zip unzip)

@@ -63,7 +63,6 @@ KAGLSBoard::KAGLSBoard(KAGLScene* scene, const KAGame& game)
 KAGLSBoard::~KAGLSBoard() {
   BackgroundSprites.clear();
   delete BackgroundLayer;
-  delete PreparedBoard.Layer;
   for (const TTextureSlot& slot : kTextures) {
     delete (this->*slot.Field);
     this->*slot.Field = nullptr;

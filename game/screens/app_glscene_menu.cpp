@@ -1,11 +1,14 @@
 #include "game/screens/app_glscene_menu.h"
 
+#include <algorithm>
+
 #include "engine/gl/gl_main.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D.h"
 #include "engine/math/math_random.h"
 #include "game/app_game_main.h"
 #include "game/app_game_options.h"
+#include "game/app_net_protocol.h"
 #include "game/screens/app_glscene_main.h"
 
 namespace {
@@ -16,7 +19,6 @@ constexpr float kCursorX = 220.0f;
 constexpr float kFirstItemY = 320.0f;
 constexpr float kItemSpacing = 25.0f;
 constexpr float kTextSize = 1.5f;
-constexpr float kGlyphAdvance = 13.0f;  // a glyph's advance in units of the text size
 // The options pages: a title, then the entries with their values on the right.
 constexpr float kOptionsTitleY = 60.0f;
 constexpr float kOptionsFirstY = 115.0f;
@@ -25,13 +27,18 @@ constexpr float kOptionsLabelX = 120.0f;
 constexpr float kOptionsCursorX = 100.0f;
 constexpr float kOptionsValueX = 540.0f;
 constexpr float kOptionsMessageY = 420.0f;
+// The online screen's entries, when more than three, fit between these heights.
+constexpr float kOnlineHighestY = 175.0f;
+constexpr float kOnlineLowestY = 430.0f;
+// A game found on the local network: its name cut to this many characters, its address in a column.
+constexpr size_t kLanNameShown = 14;
+constexpr float kLanAddressX = 400.0f;
 }  // namespace
 
 KAGLSMenu::KAGLSMenu(KAGLScene* scene, const KAGame& game)
     : KEXObject(scene, "GL Menu"), Scene(scene), game_(game) {}
 
 KAGLSMenu::~KAGLSMenu() {
-  delete PreparedLogo.Layer;
   delete Logo;
 }
 
@@ -46,29 +53,65 @@ void KAGLSMenu::Render() {
   Scene->DrawGlowText(kAlignLeft, ">", kCursorX, cursorY, kTextSize);
 }
 
+float KAGLSMenu::OnlineEntryY(int32_t index, int32_t count) {
+  // The entries stand where the main menu's stand; when more than fit below, they move up.
+  const float first =
+      std::clamp(kOnlineLowestY - kItemSpacing * static_cast<float>(count - 1), kOnlineHighestY, kFirstItemY);
+  return first + kItemSpacing * static_cast<float>(index);
+}
+
 void KAGLSMenu::RenderOnline() {
+  const KAGame& game = game_;
   Scene->DrawGlowText(kAlignCentre, "Play Online", 320.0f, 120.0f, 3.0f);
-  // While the address is typed, a caret stands where the next character goes.
-  const bool typing = game_.OnlineItem == kOnlineJoin && (game_.AddressEntry || !game_.OnlineAddress.empty());
-  joinLine_.assign("Join ");
-  if (!typing && game_.OnlineAddress.empty()) {
-    joinLine_.append("(type an address)");
-  } else {
-    joinLine_.append(game_.OnlineAddress);
+  const int32_t count = game.OnlineEntryCount();
+  const KAOnlineItem chosen = game.OnlineEntry(game.OnlineItem);
+  // While the address or the code is typed, a caret stands where the next character goes.
+  const bool typingAddress = chosen == kOnlineJoin && (game.AddressEntry || !game.OnlineAddress.empty());
+  const bool typingCode = chosen == kOnlineJoinRoom && (game.RoomCodeEntry || !game.RoomCode.empty());
+  for (int32_t i = 0; i < count; ++i) {
+    const float y = OnlineEntryY(i, count);
+    switch (game.OnlineEntry(i)) {
+      case kOnlineHost: Scene->DrawGlowText(kAlignLeft, "Host a game", kItemX, y, kTextSize); break;
+      case kOnlineJoin:
+        joinLine_.assign("Join ");
+        joinLine_.append(!typingAddress && game.OnlineAddress.empty() ? "(type an address)" : game.OnlineAddress);
+        Scene->DrawGlowText(kAlignLeft, joinLine_, kItemX, y, kTextSize);
+        if (typingAddress) DrawCaret(joinLine_, y);
+        break;
+      case kOnlineCreateRoom: Scene->DrawGlowText(kAlignLeft, "Create a room", kItemX, y, kTextSize); break;
+      case kOnlineJoinRoom:
+        roomLine_.assign("Join a room ");
+        roomLine_.append(!typingCode && game.RoomCode.empty() ? "(type the code)" : game.RoomCode);
+        Scene->DrawGlowText(kAlignLeft, roomLine_, kItemX, y, kTextSize);
+        if (typingCode) DrawCaret(roomLine_, y);
+        break;
+      case kOnlineLanGame: RenderLanGame(*game.OnlineLanGame(i), y); break;
+      case kOnlineBack: Scene->DrawGlowText(kAlignLeft, "Back", kItemX, y, kTextSize); break;
+    }
   }
-  const char* lines[] = {"Host a game", joinLine_.c_str(), "Back"};
-  for (int i = 0; i < 3; ++i) {
-    Scene->DrawGlowText(kAlignLeft, lines[i], kItemX, kFirstItemY + kItemSpacing * static_cast<float>(i), kTextSize);
+  const float hintY = OnlineEntryY(count - 1, count) + kItemSpacing * 1.5f;
+  const vec3 grey = {0.6f, 0.6f, 0.6f};
+  if (typingAddress) Scene->DrawPlainText(kAlignCentre, "Type the host's address, then Return", 320.0f, hintY, 1.0f, grey);
+  if (typingCode) {
+    Scene->DrawPlainText(kAlignCentre, "Type the code the host's screen shows, then Return", 320.0f, hintY, 1.0f, grey);
   }
-  const float joinY = kFirstItemY + kItemSpacing * static_cast<float>(kOnlineJoin);
-  if (typing) {
-    const float caretX = kItemX + kGlyphAdvance * kTextSize * static_cast<float>(joinLine_.size());
-    Scene->DrawGlowText(kAlignLeft, "_", caretX, joinY, kTextSize);
-    Scene->DrawPlainText(kAlignCentre, "Type the host's address, then Return", 320.0f,
-                         kFirstItemY + kItemSpacing * 3.5f, 1.0f, {0.6f, 0.6f, 0.6f});
-  }
-  const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(game_.OnlineItem);
-  Scene->DrawGlowText(kAlignLeft, ">", kCursorX, cursorY, kTextSize);
+  Scene->DrawGlowText(kAlignLeft, ">", kCursorX, OnlineEntryY(game.OnlineItem, count), kTextSize);
+}
+
+void KAGLSMenu::DrawCaret(const std::string& line, float y) {
+  // Where the next glyph goes: the font's glyphs differ in width.
+  const float caretX = kItemX + Scene->TextWidth(line, kTextSize);
+  Scene->DrawGlowText(kAlignLeft, "_", caretX, y, kTextSize);
+}
+
+void KAGLSMenu::RenderLanGame(const KANetLanGame& lanGame, float y) {
+  // The host's name, and in grey its address (the port only when it is not the usual one).
+  lanName_.assign(lanGame.Name, 0, std::min(lanGame.Name.size(), kLanNameShown));
+  if (lanGame.Name.size() > kLanNameShown) lanName_.replace(kLanNameShown - 3, 3, "...");
+  Scene->DrawGlowText(kAlignLeft, lanName_, kItemX, y, kTextSize);
+  lanAddress_.assign(lanGame.Address);
+  if (lanGame.Port != kNetDefaultPort) lanAddress_.append(":").append(std::to_string(lanGame.Port));
+  Scene->DrawPlainText(kAlignLeft, lanAddress_, kLanAddressX, y + 2.0f, 1.2f, {0.7f, 0.7f, 0.7f});
 }
 
 void KAGLSMenu::RenderOptions() {

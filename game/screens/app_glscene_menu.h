@@ -8,6 +8,7 @@
 class KRTexture;
 class KAGLScene;
 class KAGame;
+struct KANetLanGame;
 
 class KAGLSMenu : public KEXObject {
  public:
@@ -17,8 +18,11 @@ class KAGLSMenu : public KEXObject {
 
   void LoadResources();
   void Render();
-  // "Play Online": host, join the typed address, or back.
+  // "Play Online": host, join the typed address, the rooms of a meeting server, the games found on
+  // the local network, or back.
   void RenderOnline();
+  // The height of the online screen's entry of that place among so many.
+  static float OnlineEntryY(int32_t index, int32_t count);
   // The options screen: the list of groups, or one group's entries with their values.
   void RenderOptions();
 
@@ -27,7 +31,14 @@ class KAGLSMenu : public KEXObject {
   TPreparedPicture PreparedLogo;
 
  private:
+  void DrawCaret(const std::string& line, float y);
+  void RenderLanGame(const KANetLanGame& lanGame, float y);
+
   const KAGame& game_;
-  std::string joinLine_;  // kept, so that drawing it each frame does not allocate
+  // Kept, so that drawing them each frame does not allocate.
+  std::string joinLine_;
+  std::string roomLine_;
+  std::string lanName_;
+  std::string lanAddress_;
   std::string value_;
 };

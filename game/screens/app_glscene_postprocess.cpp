@@ -25,7 +25,7 @@ bool KAGLSPostProcess::AnyPass() const {
 
 bool KAGLSPostProcess::BeginBoard() {
   GLRenderToTexture& targets = *Scene->RenderToTexture;
-  const KRTexture* copy = Scene->SceneTexture;
+  const KRTexture* copy = Scene->SceneTexture.get();
   const TDisplaySettings& picture = kexgl()->Display;
   // The board's ball trail needs a stencil buffer (which it clears); the copy's depth is never cleared, so
   // the board goes there only while the depth test is off, as the scene draws.
@@ -33,7 +33,7 @@ bool KAGLSPostProcess::BeginBoard() {
                  copy->ContentWidth == picture.Width && copy->ContentHeight == picture.Height &&
                  targets.CanDrawWithStencil();
   if (!boardInCopy_) return false;
-  targets.BeginDrawing(Scene->SceneTexture, true);
+  targets.BeginDrawing(Scene->SceneTexture.get(), true);
   if (!targets.Complete()) {
     targets.EndDrawing();
     copyCannotBeDrawnInto_ = true;
@@ -58,7 +58,7 @@ void KAGLSPostProcess::BeginPass(KRShader* program) {
   materials->SetPrograms(nullptr, program);
   // Each program writes every pixel opaque, so the frame under it need not be read back.
   materials->SetBlend(kBlendOpaque, {1.0f, 1.0f, 1.0f}, 1.0f);
-  materials->AddTexture(Scene->SceneTexture);
+  materials->AddTexture(Scene->SceneTexture.get());
   materials->Apply();
 }
 

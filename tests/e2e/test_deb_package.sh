@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package scripts/package.sh ships, made by CPack from this build: unpacked into a throwaway
 # root it holds the program with its data under /usr/lib/games/karom, the link /usr/games/karom, the
-# desktop entry and the icon; it declares the shared libraries it needs, lintian finds no error in it,
+# desktop entry and the icon, the meeting server beside the game (/usr/games/karom-server) with its
+# systemd unit; it declares the shared libraries it needs, lintian finds no error in it,
 # and the unpacked program prints its version.
 source "$(dirname "$0")/lib.sh"
 
@@ -21,6 +22,12 @@ for file in karom.ini sounds/sounds.txt textures/fonts/emulator.txt shaders/pixe
   ../../../share/doc/karom/copyright; do
   [ -f "$game/$file" ] || fail "the package lacks $file"
 done
+[ "$(readlink -f "$root/usr/games/karom-server")" = "$(realpath "$game/karom-server")" ] ||
+  fail "/usr/games/karom-server does not lead to /usr/lib/games/karom/karom-server"
+grep -qx "ExecStart=/usr/games/karom-server --port 24681" "$root/usr/lib/systemd/system/karom-server.service" ||
+  fail "the package's systemd unit does not start /usr/games/karom-server"
+env -u DISPLAY "$root/usr/games/karom-server" --help | grep -q "usage: karom-server" ||
+  fail "karom-server --help printed no usage"
 [ -z "$(find "$root" -name 'karom_*_tests*' -o -name '*_bench' -o -name log.txt -o -name highscore.data)" ] ||
   fail "test programs, a log or a high-score table are in the package"
 

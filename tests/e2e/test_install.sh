@@ -11,6 +11,9 @@ cmake --install "$BUILD_DIR" --prefix "$prefix" >"$WORK_DIR/install.txt" 2>&1 ||
 game=$(realpath "$prefix/lib/karom")
 
 [ "$(readlink -f "$prefix/bin/karom")" = "$game/karom" ] || fail "bin/karom does not lead to the installed program"
+[ "$(readlink -f "$prefix/bin/karom-server")" = "$game/karom-server" ] || fail "bin/karom-server does not lead to the meeting server"
+grep -qx "ExecStart=$prefix/bin/karom-server --port 24681" "$prefix/lib/systemd/system/karom-server.service" ||
+  fail "the systemd unit does not start the installed meeting server"
 for file in karom.ini sounds/sounds.txt textures/fonts/emulator.txt shaders/pixel.txt; do
   [ -f "$game/$file" ] || fail "$file is not installed"
 done

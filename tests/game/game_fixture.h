@@ -63,6 +63,8 @@ class GameTest : public EngineTest {
     app_ = std::make_unique<KEXApp>(nullptr);
     app_->Game->SetView(&view_);
     SetFrameTime(kFrame);
+    // No test looks for games on the machine's own networks; those that look ask the loopback.
+    app_->Game->DiscoveryPort = 0;
   }
 
   void TearDown() override {

@@ -152,6 +152,41 @@ TEST_F(OptionsTest, LeftAndRightChangeEachKindOfValueAtOnce) {
   EXPECT_EQ(Screen().Value(kOptionScoreLimit), "10");
 }
 
+TEST_F(OptionsTest, TheMeetingServerIsTypedKeptOrLeftAsItWas) {
+  OpenPage(kPageOnline);
+  ASSERT_EQ(Screen().EntryAt(Screen().Item), kOptionServer);
+  EXPECT_EQ(Screen().Value(kOptionServer), "None") << "as shipped";
+  const auto type = [this](const std::string& text) {
+    for (char c : text) Game().KeyPress(static_cast<uint8_t>(c));
+  };
+  // Each Return or Escape comes as a typed character and as a key press in the same pass.
+  const auto typed = [this](uint8_t character, uint8_t key) {
+    Game().KeyPress(character);
+    Tap(key);
+  };
+  Tap(key::kReturn);
+  ASSERT_TRUE(Screen().TypingServer);
+  type("meet.example.org:2 4681x!");
+  Game().KeyPress(8);
+  typed(13, key::kReturn);
+  EXPECT_FALSE(Screen().TypingServer) << "the Return that kept it does not start typing again";
+  EXPECT_EQ(Settings().Server, "meet.example.org:24681") << "no space or other character of no address";
+  EXPECT_EQ(Screen().Value(kOptionServer), "meet.example...");
+  EXPECT_NE(UserText().find("[ONLINE]\nServer=meet.example.org:24681"), std::string::npos) << UserText();
+
+  Tap(key::kReturn);
+  type("other");
+  typed(27, key::kEscape);
+  EXPECT_EQ(Settings().Server, "meet.example.org:24681") << "Escape leaves it as it was";
+  EXPECT_EQ(Screen().Page, kPageOnline) << "the Escape that cancelled does not leave the page";
+
+  Tap(key::kReturn);
+  for (int i = 0; i < 30; ++i) Game().KeyPress(8);
+  typed(13, key::kReturn);
+  EXPECT_EQ(Settings().Server, "");
+  EXPECT_EQ(UserText().find("Server="), std::string::npos) << "the shipped value leaves the player's file";
+}
+
 TEST_F(OptionsTest, ThePlayersOwnNameIsTheHudNameAndTheNameEntrysStart) {
   // The shipped names are the game's own texts: nothing changes.
   Game().NewGame();

@@ -19,7 +19,10 @@
 #include "game/app_game_highscore.h"
 #include "game/app_entity_main.h"
 #include "game/app_entity_trail.h"
+#include "app/app_ini.h"
 #include "game/app_game_options.h"
+#include "game/app_net_discovery.h"
+#include "platform/platform_clock.h"
 #include "game/app_net_session.h"
 #include "game/screens/app_glscene_blur.h"
 #include "game/screens/app_glscene_board.h"
@@ -429,6 +432,36 @@ TEST_F(ScreenLayoutTest, AddressEntryShowsACaretAndVSyncSaysWhenItIsMissing) {
   EXPECT_EQ(Game().OptionsScreen->Value(kOptionVSync), before.VSync ? "On" : "Off");
 }
 
+// With a meeting server set and a game found on the local network, the online screen holds six
+// entries: they move up so that "Back" stays above the bottom, the found game shows its name where the
+// entries stand and its address in a column of its own, and the typed room code gets the caret.
+TEST_F(ScreenLayoutTest, RoomsAndAFoundGameFitTheOnlineScreen) {
+  app()->Ini->Server = "meet.example.org";
+  KANetBeacon beacon;
+  std::string error;
+  ASSERT_TRUE(beacon.Open(0, 30123, "alice-pc", error)) << error;
+  ASSERT_TRUE(Game().LanFinder.Open(beacon.LocalPort(), {"127.0.0.1"}, error)) << error;
+  for (int i = 0; i < 500 && Game().LanFinder.Games().empty(); ++i) {
+    beacon.Service(platform::ClockMilliseconds(), true);
+    Game().LanFinder.Service(platform::ClockMilliseconds());
+    SDL_Delay(10);
+  }
+  Game().State = kStateOnline;
+  Game().RoomCode = "K7F";
+  Game().RoomCodeEntry = true;
+  Game().OnlineItem = 3;  // "Join a room"
+  ASSERT_EQ(Game().OnlineEntryCount(), 6);
+  RenderScene();
+  Surface().SaveScreenshot("layout_online_rooms");
+  const float first = 430.0f - 25.0f * 5;
+  EXPECT_TRUE(LineAt("Host a game", kAlignLeft, 240, first, 1.5f));
+  EXPECT_TRUE(LineAt("Create a room", kAlignLeft, 240, first + 50, 1.5f));
+  EXPECT_TRUE(LineAt("alice-pc", kAlignLeft, 240, first + 100, 1.5f));
+  EXPECT_TRUE(GlyphAt("127.0.0.1:30123", kAlignLeft, 400, first + 102, 1.2f, 0, 0.7f));
+  EXPECT_TRUE(LineAt("Back", kAlignLeft, 240, 430, 1.5f));
+  EXPECT_NEAR(InkRun(300, static_cast<int>(first + 75)).second, 240.0f + 19.5f * 16, 1.0f) << "\"Join a room K7F_\"";
+}
+
 TEST_F(ScreenLayoutTest, ComputerSidesAlternateWithTheJoinPrompt) {
   SetPlayers(kControlComputer, kControlComputer);
   Game().State = kStatePlay;
@@ -540,7 +573,7 @@ TEST_F(SceneTest, ScreenQuadShowsACopiedFrameUpright) {
   materials->Reset();
   materials->SetUnlit();
   materials->SetBlend(2, {1, 1, 1}, 1);
-  materials->AddTexture(Scene().SceneTexture);
+  materials->AddTexture(Scene().SceneTexture.get());
   materials->Apply();
   Scene().DrawScreenQuad();
   system2D.End2D();
@@ -854,8 +887,7 @@ TEST_F(ShownBackgroundTest, BackgroundDrawnOnlyWhereItShowsGivesTheSamePicture) 
     };
     // Whole squares, and the board not yet prepared: nothing limits the background.
     board.MonkeyShown = board.BananaShown = TTextureWindow{};
-    delete board.PreparedBoard.Layer;
-    board.PreparedBoard.Layer = nullptr;
+    board.PreparedBoard.Layer.reset();
     const karom_test::Picture everywhere = draw();
     board.MonkeyShown = monkey;
     board.BananaShown = banana;
@@ -955,7 +987,6 @@ TEST_F(PreparedPictureTest, IsDrawnAsThePictureItselfWhereItHoldsSomething) {
       }
     }
     EXPECT_LE(largest, 2) << "levels apart at most (the layer keeps colours times alpha, rounded)";
-    delete prepared.Layer;
   }
   kexgl()->SetViewport(0, 0, 640, 480);
   Scene().FollowPictureSize();
