@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Karom needs to build, run and test, only those that are missing.
-# With KAROM_WINDOWS=1 (the Windows build and its tests, scripts/package.sh) also the MinGW-w64 compilers,
-# Wine and what the Windows libraries' build and the zip's test use.
+# Also the MinGW-w64 compilers, Wine and what the Windows libraries' build and the zip's test use (the
+# Windows build and its tests, scripts/package.sh), unless KAROM_WINDOWS=0.
 set -euo pipefail
 
 packages=(
@@ -14,7 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev lintian
 )
-if [ "${KAROM_WINDOWS:-}" = 1 ]; then
+if [ "${KAROM_WINDOWS:-1}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nasm zip unzip)
 fi
 

@@ -12,12 +12,12 @@ namespace {
 
 using karom_test::ScopedEnvironment;
 
-class FileSystemTest : public karom_test::EngineTest {
+class UserFoldersTest : public karom_test::EngineTest {
  protected:
   KEXFileSystem& Files() { return *Engine().FileSystem; }
 };
 
-TEST_F(FileSystemTest, InstalledGameWritesToTheUserFoldersOfXdg) {
+TEST_F(UserFoldersTest, InstalledGameWritesToTheUserFoldersOfXdg) {
   karom_test::TempFolder user;
   ScopedEnvironment environment;
   environment.Set("XDG_STATE_HOME", (user.Path() + "state").c_str());
@@ -34,7 +34,7 @@ TEST_F(FileSystemTest, InstalledGameWritesToTheUserFoldersOfXdg) {
   Files().ChooseWritableFolders(true);
 }
 
-TEST_F(FileSystemTest, XdgFoldersDefaultBelowHomeAndIgnoreRelativePaths) {
+TEST_F(UserFoldersTest, XdgFoldersDefaultBelowHomeAndIgnoreRelativePaths) {
   karom_test::TempFolder home;
   ScopedEnvironment environment;
   environment.Set("HOME", home.Path().c_str());

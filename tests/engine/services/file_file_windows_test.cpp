@@ -15,7 +15,7 @@ namespace {
 
 using karom_test::ScopedEnvironment;
 
-class FileSystemTest : public karom_test::EngineTest {
+class UserFoldersTest : public karom_test::EngineTest {
  protected:
   KEXFileSystem& Files() { return *Engine().FileSystem; }
 };
@@ -26,7 +26,7 @@ std::string Slashed(std::string path) {
   return path;
 }
 
-TEST_F(FileSystemTest, InstalledGameWritesToAppDataAndTheLogToLocalAppData) {
+TEST_F(UserFoldersTest, InstalledGameWritesToAppDataAndTheLogToLocalAppData) {
   karom_test::TempFolder user;
   ScopedEnvironment environment;
   environment.Set("APPDATA", (user.Path() + "Roaming").c_str());
@@ -45,7 +45,7 @@ TEST_F(FileSystemTest, InstalledGameWritesToAppDataAndTheLogToLocalAppData) {
   Files().ChooseWritableFolders(true);
 }
 
-TEST_F(FileSystemTest, WithoutTheUserFolderVariablesAnInstalledGameWritesBelowTheProgram) {
+TEST_F(UserFoldersTest, WithoutTheUserFolderVariablesAnInstalledGameWritesBelowTheProgram) {
   const std::string beside = platform::ProgramFolder() + "user";
   const bool existed = std::filesystem::exists(beside);
   {
