@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "net/net_socket.h"
+
 namespace {
 constexpr size_t kChannels = 2;  // 0 reliable, 1 unreliable
 // ENet's own limit on a packet that is never acknowledged, for a link that only works one way. ENet
@@ -73,6 +75,7 @@ bool NetLink::Listen(uint16_t port, std::string& error) {
   }
   host_->maximumPacketSize = kLargestPacket;
   host_->duplicatePeers = kConnectionsPerAddress;
+  IgnoreUnreachablePorts(host_->socket);
   listening_ = true;
   return true;
 }
@@ -98,6 +101,7 @@ bool NetLink::Connect(const std::string& host, uint16_t port, std::string& error
     return false;
   }
   host_->maximumPacketSize = kLargestPacket;
+  IgnoreUnreachablePorts(host_->socket);
   if (enet_host_connect(host_, &address, kChannels, 0) == nullptr) {
     error = "the connection could not be started";
     Close();
