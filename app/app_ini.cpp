@@ -302,6 +302,18 @@ const TOptions& KAIni::Options() const {
   return o;
 }
 
+const TGameplaySettings& KAIni::Gameplay() const {
+  gameplay_ = {MaxPaddleSpeed,         HitZoneAngleDeviation,      TopSpinIntensity,        BallStartSpeed,
+               BallSpeedUpTimer,       BallSpeedUpIncrease,        BallSteepestAngle,       BallSteepestAngleHitPaddle,
+               BallMaximumAngularSpeed, BallAngularSpeedDecrease};
+  return gameplay_;
+}
+
+const TPictureSettings& KAIni::Picture() const {
+  picture_ = {Gamma, Color};
+  return picture_;
+}
+
 namespace {
 // The options as the keys of a settings file, always in the same order.
 struct TOptionKey {

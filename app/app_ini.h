@@ -89,6 +89,8 @@ class KAIni : public KEXObject, public KAGameSettings {
 
   const TMatchSettings& MatchSettings() const override { return Match; }
   const TOptions& Options() const override;
+  const TGameplaySettings& Gameplay() const override;
+  const TPictureSettings& Picture() const override;
   void ChangeOptions(const TOptions& options) override;
   // Called by ChangeOptions with the options before and after, to make them take effect.
   std::function<void(const TOptions& before, const TOptions& after)> OptionsChanged;
@@ -108,5 +110,7 @@ class KAIni : public KEXObject, public KAGameSettings {
   bool userDamaged_ = false;
   bool writeReported_ = false;
   mutable TOptions options_;
+  mutable TGameplaySettings gameplay_;
+  mutable TPictureSettings picture_;
   TOptions shipped_;  // the options of the shipped file
 };

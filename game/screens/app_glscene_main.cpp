@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_ini.h"
-#include "app/app_main.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/gl/gl_gammacorrection.h"
@@ -68,28 +66,26 @@ constexpr float kHaloReachX = 3 * 2.9f, kHaloReachY = 2.9f;
 constexpr float kGlyphHalfSize = 6.5f;
 
 GL_2DSystem& System2D() { return *kexgl()->System2D; }
-KAGame* Game() { return app() != nullptr ? app()->Game : nullptr; }
 }  // namespace
 
-KAGLScene::KAGLScene(KEXObject* owner, const std::string& name) : GLScene(owner, name) {
+KAGLScene::KAGLScene(KEXObject* owner, const std::string& name, KAGame& game) : GLScene(owner, name), game_(game) {
   RenderToTexture = new GLRenderToTexture(this);
   StencilBuffer = new GLStencilBuffer(this);
   VSync = new GLVSync(this);
   Gamma = new GLGammaCorrection(this);
-  Blur = new KAGLSBlur(this);
+  Blur = new KAGLSBlur(this, game);
   Glow = new KAGLSGlow(this);
-  Board = new KAGLSBoard(this);
-  Flash = new KAGLSFlash(this);
-  Menu = new KAGLSMenu(this);
-  HelpScreen = new KAGLSHelpScreen(this);
-  HighScore = new KAGLSHighScore(this);
-  PostProcess = new KAGLSPostProcess(this);
-  MatchEnd = new KAGLSMatchEnd(this);
+  Board = new KAGLSBoard(this, game);
+  Flash = new KAGLSFlash(this, game);
+  Menu = new KAGLSMenu(this, game);
+  HelpScreen = new KAGLSHelpScreen(this, game);
+  HighScore = new KAGLSHighScore(this, game);
+  PostProcess = new KAGLSPostProcess(this, game);
+  MatchEnd = new KAGLSMatchEnd(this, game);
 }
 
 KAGLScene::~KAGLScene() {
-  KAGame* game = Game();
-  if (game != nullptr && game->GetView() == this) game->SetView(nullptr);
+  if (game_.GetView() == this) game_.SetView(nullptr);
   delete SceneTexture;
   for (THaloLayer& halo : haloLayers_) delete halo.Layer;
   delete Blur;
@@ -113,10 +109,9 @@ void KAGLScene::Initialize() {
   System2D().Font->LoadFont(kFontPath, kFontName);
   RenderToTexture->CreateTarget(SceneTexture);
   StencilBuffer->StartUp();
-  const KAIni* ini = app()->Ini;
-  VSync->StartUpWith(ini->VSync);
+  VSync->StartUpWith(game_.Options().VSync);
   kexgl()->DisplayControl.AttachVSync(VSync);
-  Gamma->StartUpWith(ini->Gamma);
+  Gamma->StartUpWith(game_.Picture().Gamma);
   Blur->LoadResources();
   Glow->LoadResources();
   Board->LoadResources();
@@ -126,7 +121,7 @@ void KAGLScene::Initialize() {
   HighScore->LoadResources();
   PostProcess->LoadResources();
   MatchEnd->LoadResources();
-  if (KAGame* game = Game()) game->SetView(this);
+  game_.SetView(this);
 }
 
 void KAGLScene::FollowPictureSize() {
@@ -150,53 +145,49 @@ void KAGLScene::Render() {
   KEXGL* gl = kexgl();
   gl->Permissions.AllowDepthTest = false;
   gl->SetDepthTest(false);
-  if (const KAGame* game = Game()) {
-    switch (game->State) {
-      case kStatePlay:
-      case kStateServe:
-        Board->Render();
-        DrawHud();
-        DrawOnlineHud();
-        if (game->Paused && !game->ConfirmingQuit) DrawPaused();
-        break;
-      case kStateWinner:
-        Board->Render();
-        break;
-      case kStateMainMenu:
-        Menu->Render();
-        break;
-      case kStateOnline:
-        Menu->RenderOnline();
-        break;
-      case kStateOptions:
-        Menu->RenderOptions();
-        break;
-      case kStateHelp:
-      case kStateHints:
-        HelpScreen->Render();
-        break;
-      case kStateHighScores:
-        HighScore->RenderTable();
-        break;
-      case kStateNameEntry:
-        HighScore->RenderNameEntry();
-        break;
-      default:
-        break;
-    }
-    if (!game->Notice.empty()) DrawNotice(game->Notice);
-    if (HostWaiting()) DrawHostAddresses(game->HostAddresses);
-    Flash->WhiteFlashes = game->Options().Flashes;
+  switch (game_.State) {
+    case kStatePlay:
+    case kStateServe:
+      Board->Render();
+      DrawHud();
+      DrawOnlineHud();
+      if (game_.Paused && !game_.ConfirmingQuit) DrawPaused();
+      break;
+    case kStateWinner:
+      Board->Render();
+      break;
+    case kStateMainMenu:
+      Menu->Render();
+      break;
+    case kStateOnline:
+      Menu->RenderOnline();
+      break;
+    case kStateOptions:
+      Menu->RenderOptions();
+      break;
+    case kStateHelp:
+    case kStateHints:
+      HelpScreen->Render();
+      break;
+    case kStateHighScores:
+      HighScore->RenderTable();
+      break;
+    case kStateNameEntry:
+      HighScore->RenderNameEntry();
+      break;
+    default:
+      break;
   }
+  if (!game_.Notice.empty()) DrawNotice(game_.Notice);
+  if (HostWaiting()) DrawHostAddresses(game_.HostAddresses);
+  Flash->WhiteFlashes = game_.Options().Flashes;
   Flash->Render();
   // The end of a match stands above everything on the board, the goal's flash included.
-  if (const KAGame* game = Game()) {
-    if (game->State == kStateWinner) MatchEnd->RenderWinner();
-    if (game->ConfirmingQuit && (game->State == kStatePlay || game->State == kStateServe)) {
-      MatchEnd->RenderQuitQuestion();
-    }
-    if (!game->OnlineError.empty()) DrawOnlineError(game->OnlineError);
+  if (game_.State == kStateWinner) MatchEnd->RenderWinner();
+  if (game_.ConfirmingQuit && (game_.State == kStatePlay || game_.State == kStateServe)) {
+    MatchEnd->RenderQuitQuestion();
   }
+  if (!game_.OnlineError.empty()) DrawOnlineError(game_.OnlineError);
   if (!Blur->Render(TintColour())) DrawTint();
   Glow->Render();
   gl->Permissions.AllowDepthTest = true;
@@ -571,27 +562,27 @@ void KAGLScene::DrawScreenQuad() {
 }
 
 void KAGLScene::DrawHud() {
-  const KAGame* game = Game();
-  if (game == nullptr || game->Player1 == nullptr || game->Player2 == nullptr) return;
+  const KAGame& game = game_;
+  if (game.Player1 == nullptr || game.Player2 == nullptr) return;
   GL_2DSystem& system2D = System2D();
   const bool promptPhase = KEXMath::FracPart(kex()->Timer->Elapsed) >= 0.5f;
-  if (promptPhase && !game->Player1->IsHuman()) {
-    FollowKeyNames(game->Options());
+  if (promptPhase && !game.Player1->IsHuman()) {
+    FollowKeyNames(game.Options());
     DrawJoinPrompt(kAlignRight, keyNames_[0], keyNames_[1], 280, kHudY);
   } else {
-    system2D.DrawText(kFontName, kAlignRight, 280, kHudY, kWhite, 1.0f, 1.3f, HudName(*game, *game->Player1));
+    system2D.DrawText(kFontName, kAlignRight, 280, kHudY, kWhite, 1.0f, 1.3f, HudName(game, *game.Player1));
   }
-  system2D.DrawText(kFontName, kAlignRight, 315, kHudY, kWhite, 1.0f, 1.6f, std::to_string(game->Player1->Score));
+  system2D.DrawText(kFontName, kAlignRight, 315, kHudY, kWhite, 1.0f, 1.6f, std::to_string(game.Player1->Score));
   system2D.DrawText(kFontName, kAlignCentre, 320, kHudY, kWhite, 1.0f, 1.6f, ":");
-  system2D.DrawText(kFontName, kAlignLeft, 325, kHudY, kWhite, 1.0f, 1.6f, std::to_string(game->Player2->Score));
-  if (promptPhase && !game->Player2->IsHuman()) {
-    FollowKeyNames(game->Options());
+  system2D.DrawText(kFontName, kAlignLeft, 325, kHudY, kWhite, 1.0f, 1.6f, std::to_string(game.Player2->Score));
+  if (promptPhase && !game.Player2->IsHuman()) {
+    FollowKeyNames(game.Options());
     DrawJoinPrompt(kAlignLeft, keyNames_[2], keyNames_[3], 360, kHudY);
   } else {
-    system2D.DrawText(kFontName, kAlignLeft, 360, kHudY, kWhite, 1.0f, 1.3f, HudName(*game, *game->Player2));
+    system2D.DrawText(kFontName, kAlignLeft, 360, kHudY, kWhite, 1.0f, 1.3f, HudName(game, *game.Player2));
   }
-  const int32_t limit = game->Match().ScoreLimit;
-  if (limit != ka::match::kNoScoreLimit && game->LocalSide == 0) {
+  const int32_t limit = game.MatchSettings().ScoreLimit;
+  if (limit != ka::match::kNoScoreLimit && game.LocalSide == 0) {
     if (limit != hudLimit_) {
       hudLimit_ = limit;
       limitText_ = "first to " + std::to_string(limit);
@@ -603,16 +594,16 @@ void KAGLScene::DrawHud() {
 // Online, both machines show the same match: each marks the side its player steers, and a side the
 // computer took over says so in place of the player's name.
 void KAGLScene::DrawOnlineHud() {
-  const KAGame* game = Game();
-  if (game == nullptr || game->LocalSide == 0 || game->Player1 == nullptr || game->Player2 == nullptr) return;
+  const KAGame& game = game_;
+  if (game.LocalSide == 0 || game.Player1 == nullptr || game.Player2 == nullptr) return;
   GL_2DSystem& system2D = System2D();
-  const KAGPlayer* local = game->GetPlayer(game->LocalSide);
+  const KAGPlayer* local = game.GetPlayer(game.LocalSide);
   if (local != nullptr && local->IsHuman()) {
-    const bool left = game->LocalSide == 1;
+    const bool left = game.LocalSide == 1;
     system2D.DrawText(kFontName, left ? kAlignRight : kAlignLeft, left ? 280.0f : 360.0f, kHudY + 22.0f, kGrey, 1.0f,
                       1.0f, "(you)");
   }
-  if (game->OnlineOnlyNoticeShown()) {
+  if (game.OnlineOnlyNoticeShown()) {
     system2D.DrawText(kFontName, kAlignCentre, 320, 425, kWhite, 1.0f, 1.2f, "No pause or help in an online match");
   }
 }
@@ -623,7 +614,7 @@ const std::string& KAGLScene::HudName(const KAGame& game, const KAGPlayer& playe
 }
 
 const std::string& KAGLScene::KeyName(int32_t index) {
-  if (const KAGame* game = Game()) FollowKeyNames(game->Options());
+  FollowKeyNames(game_.Options());
   return keyNames_[index];
 }
 
@@ -640,17 +631,16 @@ void KAGLScene::FollowKeyNames(const TOptions& options) {
 void KAGLScene::DrawPaused() {
   GL_2DSystem& system2D = System2D();
   system2D.DrawText(kFontName, kAlignCentre, 320, 240, kWhite, 1.0f, 3.0f, "Game Paused");
-  const KAGame* game = Game();
-  if (game == nullptr) return;
-  if (game->PadMissing == 0 && game->FocusPause) {
+  const KAGame& game = game_;
+  if (game.PadMissing == 0 && game.FocusPause) {
     // Paused by the window losing the focus, not by the player: how to go on.
-    resumeText_.assign("Press ").append(game->BoundKeyName("Pause", "Menu"));
-    if (game->PadConnected()) resumeText_.append(" or Start");
+    resumeText_.assign("Press ").append(game.BoundKeyName("Pause", "Menu"));
+    if (game.PadConnected()) resumeText_.append(" or Start");
     resumeText_.append(" to go on");
     system2D.DrawText(kFontName, kAlignCentre, 320, 290, kGrey, 1.0f, 1.2f, resumeText_);
   }
-  if (game->PadMissing == 0) return;
-  padText_.assign("Player ").append(std::to_string(game->PadMissing)).append("'s pad is missing");
+  if (game.PadMissing == 0) return;
+  padText_.assign("Player ").append(std::to_string(game.PadMissing)).append("'s pad is missing");
   system2D.DrawText(kFontName, kAlignCentre, 320, 290, kWhite, 1.0f, 1.5f, padText_);
   system2D.DrawText(kFontName, kAlignCentre, 320, 320, kGrey, 1.0f, 1.2f, "Plug a pad in and press Start");
 }
@@ -697,7 +687,7 @@ void KAGLScene::DrawOnlineError(const std::string& text) {
     system2D.DrawText(kFontName, kAlignCentre, 320, top + 30.0f + 26.0f * static_cast<float>(i), kWhite, 1.0f, 1.2f,
                       errorLines_[i]);
   }
-  const char* keys = Game() != nullptr && Game()->PadConnected() ? "Return or A: OK" : "Return: OK";
+  const char* keys = game_.PadConnected() ? "Return or A: OK" : "Return: OK";
   system2D.DrawText(kFontName, kAlignCentre, 320, bottom - 24.0f, kGrey, 1.0f, 1.2f, keys);
 }
 
@@ -715,22 +705,16 @@ void KAGLScene::WrapText(std::string_view text, size_t width, std::vector<std::s
   }
 }
 
-bool KAGLScene::HostWaiting() {
-  const KEXApp* application = app();
-  const KAGame* game = Game();
-  return application != nullptr && game != nullptr && application->Online != nullptr && game->LocalSide == 1 &&
-         application->Online->Phase() == KANetSession::kWaiting;
+bool KAGLScene::HostWaiting() const {
+  return Online != nullptr && game_.LocalSide == 1 && Online->Phase() == KANetSession::kWaiting;
 }
 
-bool KAGLScene::TintOn() {
-  const KAGame* game = Game();
-  return game == nullptr || game->Options().Tint;
-}
+bool KAGLScene::TintOn() const { return game_.Options().Tint; }
 
-vec3 KAGLScene::TintColour() const { return TintOn() ? app()->Ini->Color : vec3{1.0f, 1.0f, 1.0f}; }
+vec3 KAGLScene::TintColour() const { return TintOn() ? game_.Picture().Color : vec3{1.0f, 1.0f, 1.0f}; }
 
 void KAGLScene::DrawTint() {
-  if (TintOn()) System2D().Screen->DrawFullScreen(app()->Ini->Color, 1.0f);
+  if (TintOn()) System2D().Screen->DrawFullScreen(game_.Picture().Color, 1.0f);
 }
 
 KRTexture* KAGLScene::BoardTexture(std::string_view name) { return Board->TextureNamed(name); }

@@ -26,6 +26,7 @@ class KAGLSHighScore;
 class KAGLSPostProcess;
 class KAGLSMatchEnd;
 class KAGPlayer;
+class KANetSession;
 
 // A picture drawn on a fixed quad with average blending, prepared once at the picture's resolution with
 // its colours times its alpha, so that each frame draws it texel for pixel without filtering. Only the
@@ -68,7 +69,8 @@ class KAGLScene : public GLScene, public KAGameView {
 
  public:
  public:
-  KAGLScene(KEXObject* owner, const std::string& name);
+  // The scene draws that game, and registers itself as its view.
+  KAGLScene(KEXObject* owner, const std::string& name, KAGame& game);
   ~KAGLScene() override;
 
   void Initialize() override;
@@ -122,6 +124,7 @@ class KAGLScene : public GLScene, public KAGameView {
   void FlashMenuFadeIn() override;
   void SetBlurStrength(float strength) override;
   void SetBackgroundSpin(float spin) override;
+  GLStencilBuffer* BoardStencil() override { return StencilBuffer; }
 
   KRTexture* SceneTexture = nullptr;
   GLRenderToTexture* RenderToTexture = nullptr;
@@ -137,13 +140,16 @@ class KAGLScene : public GLScene, public KAGameView {
   KAGLSHighScore* HighScore = nullptr;
   KAGLSPostProcess* PostProcess = nullptr;
   KAGLSMatchEnd* MatchEnd = nullptr;
+  // The online session, while the application has one: the host's addresses show while it waits.
+  const KANetSession* Online = nullptr;
 
  private:
   // The bound keys' names, made again only when a key changes.
   void FollowKeyNames(const TOptions& options);
   // The name the HUD shows for a side: online, a side the computer took over is the computer's.
   static const std::string& HudName(const KAGame& game, const KAGPlayer& player);
-  static bool HostWaiting();
+  bool HostWaiting() const;
+  KAGame& game_;
   int32_t keyCodes_[4] = {-2, -2, -2, -2};
   std::string keyNames_[4];
   // Reused for texts put together every frame, so that they allocate only once.
@@ -164,7 +170,7 @@ class KAGLScene : public GLScene, public KAGameView {
   // Draws into the layer what the virtual screen shows between left and right, top and bottom.
   void BeginDrawingOver(KRTexture* layer, float left, float top, float right, float bottom);
   void EndDrawingOver();
-  static bool TintOn();
+  bool TintOn() const;
   static void FindSpans(TPreparedPicture& prepared);
   static void DrawSpans(const TPreparedPicture& prepared, const std::vector<TPreparedPicture::TSpan>& spans,
                         float left, float top, float right, float bottom);

@@ -1,6 +1,5 @@
 #include "game/screens/app_glscene_menu.h"
 
-#include "app/app_main.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D.h"
@@ -28,7 +27,8 @@ constexpr float kOptionsValueX = 540.0f;
 constexpr float kOptionsMessageY = 420.0f;
 }  // namespace
 
-KAGLSMenu::KAGLSMenu(KAGLScene* scene) : KEXObject(scene, "GL Menu"), Scene(scene) {}
+KAGLSMenu::KAGLSMenu(KAGLScene* scene, const KAGame& game)
+    : KEXObject(scene, "GL Menu"), Scene(scene), game_(game) {}
 
 KAGLSMenu::~KAGLSMenu() {
   delete PreparedLogo.Layer;
@@ -42,20 +42,19 @@ void KAGLSMenu::Render() {
   for (int i = 0; i < kItemCount; ++i) {
     Scene->DrawGlowText(kAlignLeft, kItems[i], kItemX, kFirstItemY + kItemSpacing * static_cast<float>(i), kTextSize);
   }
-  const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(app()->Game->MenuItem);
+  const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(game_.MenuItem);
   Scene->DrawGlowText(kAlignLeft, ">", kCursorX, cursorY, kTextSize);
 }
 
 void KAGLSMenu::RenderOnline() {
-  const KAGame& game = *app()->Game;
   Scene->DrawGlowText(kAlignCentre, "Play Online", 320.0f, 120.0f, 3.0f);
   // While the address is typed, a caret stands where the next character goes.
-  const bool typing = game.OnlineItem == kOnlineJoin && (game.AddressEntry || !game.OnlineAddress.empty());
+  const bool typing = game_.OnlineItem == kOnlineJoin && (game_.AddressEntry || !game_.OnlineAddress.empty());
   joinLine_.assign("Join ");
-  if (!typing && game.OnlineAddress.empty()) {
+  if (!typing && game_.OnlineAddress.empty()) {
     joinLine_.append("(type an address)");
   } else {
-    joinLine_.append(game.OnlineAddress);
+    joinLine_.append(game_.OnlineAddress);
   }
   const char* lines[] = {"Host a game", joinLine_.c_str(), "Back"};
   for (int i = 0; i < 3; ++i) {
@@ -68,12 +67,12 @@ void KAGLSMenu::RenderOnline() {
     Scene->DrawPlainText(kAlignCentre, "Type the host's address, then Return", 320.0f,
                          kFirstItemY + kItemSpacing * 3.5f, 1.0f, {0.6f, 0.6f, 0.6f});
   }
-  const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(game.OnlineItem);
+  const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(game_.OnlineItem);
   Scene->DrawGlowText(kAlignLeft, ">", kCursorX, cursorY, kTextSize);
 }
 
 void KAGLSMenu::RenderOptions() {
-  const KAGOptions& options = *app()->Game->OptionsScreen;
+  const KAGOptions& options = *game_.OptionsScreen;
   Scene->DrawGlowText(kAlignCentre, options.Title(), 320.0f, kOptionsTitleY, 3.0f);
   for (int32_t i = 0; i < options.EntryCount(); ++i) {
     const float y = kOptionsFirstY + kOptionsSpacing * static_cast<float>(i);

@@ -7,10 +7,12 @@
 
 class KRTexture;
 class KAGLScene;
+class KAGame;
 
 class KAGLSMenu : public KEXObject {
  public:
-  explicit KAGLSMenu(KAGLScene* scene);
+  // The screen draws that game.
+  KAGLSMenu(KAGLScene* scene, const KAGame& game);
   ~KAGLSMenu() override;
 
   void LoadResources();
@@ -25,6 +27,7 @@ class KAGLSMenu : public KEXObject {
   TPreparedPicture PreparedLogo;
 
  private:
+  const KAGame& game_;
   std::string joinLine_;  // kept, so that drawing it each frame does not allocate
   std::string value_;
 };

@@ -20,6 +20,7 @@
 #include "game/app_entity_main.h"
 #include "game/app_entity_trail.h"
 #include "game/app_game_options.h"
+#include "game/app_net_session.h"
 #include "game/screens/app_glscene_blur.h"
 #include "game/screens/app_glscene_board.h"
 #include "game/screens/app_glscene_flash.h"
@@ -371,6 +372,25 @@ TEST_F(ScreenLayoutTest, OnlineHudMarksYourSideAndTheComputersSide) {
   EXPECT_FALSE(GlyphAt("(you)", kAlignRight, 280, 52, 1.0f, 1, 0.6f));
   EXPECT_FALSE(GlyphAt("first to 5", kAlignCentre, 320, 52, 1.0f, 0, 0.6f));
   EXPECT_TRUE(GlyphAt("No pause or help in an online match", kAlignCentre, 320, 425, 1.2f, 0));
+}
+
+// While the host waits, the scene shows the addresses to join at: the application hands the scene its
+// session; without one there is nobody waiting.
+TEST_F(ScreenLayoutTest, AWaitingHostShowsTheAddressesToJoinAt) {
+  Game().State = kStateNone;
+  Game().HostAddresses = {"192.0.2.7:24680"};
+  KANetSession session(app(), Game());
+  session.Host(0);
+  ASSERT_EQ(session.Phase(), KANetSession::kWaiting);
+  Game().LocalSide = 1;
+  RenderScene();
+  EXPECT_FALSE(GlyphAt("192.0.2.7:24680", kAlignCentre, 320, 270, 1.5f, 0)) << "the scene has no session";
+  Scene().Online = &session;
+  RenderScene();
+  Surface().SaveScreenshot("layout_host_waiting");
+  EXPECT_TRUE(GlyphAt("Join at", kAlignCentre, 320, 240, 1.2f, 0, 0.6f));
+  EXPECT_TRUE(GlyphAt("192.0.2.7:24680", kAlignCentre, 320, 270, 1.5f, 0));
+  Scene().Online = nullptr;
 }
 
 // An online error stands in a dark box over the menu, wrapped into lines, with the key that closes it.
