@@ -666,7 +666,7 @@ void KAGame::RememberOnlineAddress() const {
   // Written beside and then moved over the old file, so that a failed write never loses it.
   const std::string path = KEXFileSystem::NativePath(OnlineAddressFile());
   const std::string fresh = path + ".new";
-  std::FILE* file = platform::OpenFile(fresh, "w");
+  std::FILE* file = platform::OpenFile(fresh, "wb");  // "\n" on every system
   if (file == nullptr) return;
   const bool written = std::fprintf(file, "%s\n", OnlineAddress.c_str()) > 0 && platform::FlushToDisk(file);
   if (std::fclose(file) != 0 || !written) return;

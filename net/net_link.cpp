@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "net/net_meeting_protocol.h"
+#include "net/net_socket.h"
 
 namespace {
 constexpr size_t kChannels = 2;  // 0 reliable, 1 unreliable
@@ -99,6 +100,7 @@ bool NetLink::Listen(uint16_t port, std::string& error) {
   host_->maximumPacketSize = kLargestPacket;
   host_->duplicatePeers = kConnectionsPerAddress;
   host_->intercept = InterceptMeeting;
+  IgnoreUnreachablePorts(host_->socket);
   listening_ = true;
   return true;
 }
@@ -166,6 +168,7 @@ bool NetLink::Connect(const std::string& host, uint16_t port, std::string& error
     return false;
   }
   host_->maximumPacketSize = kLargestPacket;
+  IgnoreUnreachablePorts(host_->socket);
   if (enet_host_connect(host_, &address, kChannels, 0) == nullptr) {
     error = "the connection could not be started";
     Close();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/engine_fixture.h"
+#include "tests/support/unreadable_file.h"
 
 namespace {
 
@@ -141,13 +142,13 @@ TEST_F(KAIniTest, MatchSettingsOutsideTheChoicesAreReportedAndKeepTheirDefaults)
 }
 
 TEST_F(KAIniTest, AFileThatCannotBeReadIsReportedWithItsReason) {
-  karom_test::MakeUnreadableFile(Root() + "karom.ini");
+  const karom_test::UnreadableFile unreadable(Root() + "karom.ini");
   KAIni ini(nullptr);
   ini.LoadDefault();
   EXPECT_EQ(Dump(ini), Dump(KAIni(nullptr)));
   const auto lines = LogLines();
-  const std::string error = "  ERROR: KX_FILE: Cannot read from \"" + Root() +
-                            "karom.ini\": Input/output error; the settings read before the error are used";
+  const std::string error = "  ERROR: KX_FILE: " + unreadable.FileError() + " \"" + Root() + "karom.ini\": " +
+                            unreadable.Reason() + "; the settings read before the error are used";
   EXPECT_EQ(std::count(lines.begin(), lines.end(), error), 1) << ::testing::PrintToString(lines);
 }
 

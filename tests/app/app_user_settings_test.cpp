@@ -1,8 +1,6 @@
 // The player's own settings file: read over the shipped karom.ini, written with only the changed keys
 // (to a temporary file renamed over the old one), a damaged one reported once and ignored, and the
 // shipped file never written.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,7 @@
 
 #include "app/app_ini.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/file_identity.h"
 
 namespace {
 
@@ -23,11 +22,6 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-ino_t Inode(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
-
 class UserSettingsTest : public karom_test::EngineTest {
  protected:
   void SetUp() override {
@@ -35,9 +29,12 @@ class UserSettingsTest : public karom_test::EngineTest {
     fs::copy_file(fs::path(KAROM_BUILD_DIR) / "karom" / "karom.ini", Root() + "karom.ini");
     shipped_ = ReadText(Root() + "karom.ini");
   }
-  std::string UserFile() const { return Root() + "config/karom/karom.ini"; }
+  // The player's settings file: in the user's settings folder (XDG's, which the fixture puts in the
+  // test's folder) on Linux, beside the program on Windows.
+  std::string UserFile() { return Engine().FileSystem->UserConfigFolder() + "karom.ini"; }
+  std::string UserFolder() { return fs::path(UserFile()).parent_path().string(); }
   void WriteUserFile(const std::string& text) {
-    fs::create_directories(Root() + "config/karom");
+    fs::create_directories(UserFolder());
     std::ofstream(UserFile(), std::ios::binary) << text;
   }
   long Errors() const {
@@ -65,7 +62,7 @@ TEST_F(UserSettingsTest, ChangesWriteOnlyTheChangedKeysAtomicallyAndNeverTheShip
   WriteUserFile("[GAMEPLAY]\nBallStartSpeed=300\n");
   KAIni ini(nullptr);
   ini.LoadDefault();
-  const ino_t before = Inode(UserFile());
+  const uint64_t before = karom_test::FileIdentity(UserFile());
 
   TOptions options = ini.Options();
   options.Volume = 0.7f;
@@ -80,7 +77,7 @@ TEST_F(UserSettingsTest, ChangesWriteOnlyTheChangedKeysAtomicallyAndNeverTheShip
             "\n[SOUND]\nVolume=0.7\n"
             "\n[DISPLAY]\nFlashes=0\n"
             "\n[MATCH]\nDifficulty=Normal\n");
-  EXPECT_NE(Inode(UserFile()), before) << "a new file renamed over the old one, not the old one rewritten";
+  EXPECT_NE(karom_test::FileIdentity(UserFile()), before) << "a new file renamed over the old one, not the old one rewritten";
   EXPECT_FALSE(fs::exists(UserFile() + ".new"));
 
   // Set back to the shipped value, a key leaves the file again.
@@ -103,7 +100,7 @@ TEST_F(UserSettingsTest, WithoutChangesNoFileIsWritten) {
   KAIni ini(nullptr);
   ini.LoadDefault();
   ini.ChangeOptions(ini.Options());
-  EXPECT_FALSE(fs::exists(Root() + "config")) << "not even the folder";
+  EXPECT_FALSE(fs::exists(UserFolder())) << "not even the folder";
 }
 
 TEST_F(UserSettingsTest, AFailedWriteIsReportedOnceAndKeepsTheOldFile) {
@@ -134,7 +131,7 @@ TEST_F(UserSettingsTest, ADamagedUserFileIsReportedOnceIgnoredAndKeptBeforeItIsR
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    fs::remove_all(Root() + "config");
+    fs::remove_all(UserFolder());
     WriteUserFile(c.Text);
     KAIni ini(nullptr);
     ini.LoadDefault();

@@ -1,5 +1,7 @@
 // The high-score table: ranking, the default file, round trips, damaged files and safe saving.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "engine/core/kex_object.h"
 #include "game/app_game_highscore.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/unreadable_file.h"
 
 namespace karom_test {
 namespace {
@@ -181,7 +184,7 @@ TEST_F(HighScoreTest, TenRecordsFollowedByStrayBytesAreKeptAsTheTable) {
 
 TEST_F(HighScoreTest, ATableThatCannotBeReadIsNeverWrittenOver) {
   const std::string path = KAGHighScore::FilePath();
-  karom_test::MakeUnreadableFile(path);
+  const karom_test::UnreadableFile unreadable(path);
   {
     KAGHighScore table(&Engine());
     table.Load();
@@ -190,16 +193,18 @@ TEST_F(HighScoreTest, ATableThatCannotBeReadIsNeverWrittenOver) {
     table.Insert("Lost", 500);
     EXPECT_FALSE(table.Save());
   }
-  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_TRUE(unreadable.Untouched());
   EXPECT_FALSE(std::filesystem::exists(path + ".new"));
   EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
   const std::string report = "  ERROR: KX_FILE: High-score file \"" + Root() +
-                             "data\\highscore.data\" cannot be read (Input/output error); the default table is played "
+                             "data\\highscore.data\" cannot be read (" + unreadable.Reason() + "); the default table is played "
                              "with and the file is left as it is";
   const std::vector<std::string> lines = LogLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1);
 }
 
+// POSIX read permissions; on Windows, a file another program holds open is the case above.
+#ifndef _WIN32
 TEST_F(HighScoreTest, AFileWithoutReadPermissionIsNeverWrittenOver) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
   Folder().WriteFile("data\\highscore.data", DefaultFile());
@@ -213,6 +218,7 @@ TEST_F(HighScoreTest, AFileWithoutReadPermissionIsNeverWrittenOver) {
   EXPECT_EQ(FileBytes(), DefaultFile());
   EXPECT_TRUE(ErrorLogged());
 }
+#endif
 
 TEST_F(HighScoreTest, AFailedSaveKeepsThePreviousTable) {
   {

@@ -2,11 +2,11 @@
 // Test support: the other side of an online match as an attacker would play it. A hostile caller
 // (an ENet connection that sends whatever it is told), raw datagrams (junk, and ENet connection
 // requests that are never completed), and a fake host that starts a match and then misbehaves.
-#include <arpa/inet.h>
 #include <enet/enet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,10 +18,19 @@
 
 #include "game/app_net_protocol.h"
 #include "net/net_link.h"
+#include "tests/support/udp_sockets.h"
 
 namespace karom_test {
 
 // This process's resident memory in KiB.
+#ifdef _WIN32
+inline long ResidentKiB() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return static_cast<long>(counters.WorkingSetSize / 1024);
+}
+#else
 inline long ResidentKiB() {
   std::ifstream status("/proc/self/status");
   std::string word;
@@ -34,6 +43,7 @@ inline long ResidentKiB() {
   }
   return 0;
 }
+#endif
 
 // An ENet connection to a host that says and does what the test asks.
 class HostileCaller : private NetLinkListener {
@@ -83,13 +93,13 @@ class HostileCaller : private NetLinkListener {
 class RawDatagrams {
  public:
   explicit RawDatagrams(const char* from = "127.0.0.1") {
-    socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    socket_ = OpenUdpSocket();
     sockaddr_in address{};
     address.sin_family = AF_INET;
     ::inet_pton(AF_INET, from, &address.sin_addr);
     ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
   }
-  ~RawDatagrams() { ::close(socket_); }
+  ~RawDatagrams() { CloseSocket(socket_); }
   RawDatagrams(const RawDatagrams&) = delete;
   RawDatagrams& operator=(const RawDatagrams&) = delete;
 
@@ -98,7 +108,8 @@ class RawDatagrams {
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::sendto(socket_, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
+             reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
   // Random bytes of random lengths, some starting as an ENet header would.
   void Junk(uint16_t port, int count, std::mt19937& random) {
@@ -111,7 +122,7 @@ class RawDatagrams {
   }
 
  private:
-  int socket_ = -1;
+  TSocket socket_;
 };
 
 // ENet connection requests from fresh source ports of an address that are never completed: each

@@ -2,17 +2,13 @@
 // Test support: a UDP relay between two machines on this one, which delays, loses, duplicates and
 // reorders the datagrams it passes on, from a seed. The joiner connects to the relay's port; the
 // relay passes everything on to the host's port and the host's answers back to the joiner.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <vector>
+
+#include "tests/support/udp_sockets.h"
 
 namespace karom_test {
 
@@ -26,8 +22,8 @@ class UdpRelay {
   };
 
   UdpRelay(uint16_t hostPort, uint32_t seed) : random_(seed) {
-    socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (socket_ < 0) throw std::runtime_error("no UDP socket");
+    socket_ = OpenUdpSocket();
+    if (!SocketOpen(socket_)) throw std::runtime_error("no UDP socket");
     sockaddr_in address = Loopback(0);
     if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
       throw std::runtime_error("the relay cannot bind");
@@ -35,10 +31,10 @@ class UdpRelay {
     socklen_t length = sizeof address;
     ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
-    ::fcntl(socket_, F_SETFL, O_NONBLOCK);
+    MakeNonBlocking(socket_);
     host_ = Loopback(hostPort);
   }
-  ~UdpRelay() { ::close(socket_); }
+  ~UdpRelay() { CloseSocket(socket_); }
 
   uint16_t Port() const { return port_; }
   void SetFaults(const TFaults& faults) { faults_ = faults; }
@@ -50,10 +46,10 @@ class UdpRelay {
   // Takes in what arrived and sends on what is due.
   void Pump() {
     const int64_t now = NowMs();
-    uint8_t buffer[65536];
+    char buffer[65536];
     sockaddr_in from{};
     socklen_t length = sizeof from;
-    ssize_t size;
+    long size;
     while ((size = ::recvfrom(socket_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length)) >= 0) {
       const bool fromHost = from.sin_port == host_.sin_port;
       if (!fromHost) joiner_ = from;
@@ -74,7 +70,7 @@ class UdpRelay {
         continue;
       }
       const TDatagram& datagram = queue_[i];
-      ::sendto(socket_, datagram.Bytes.data(), datagram.Bytes.size(), 0,
+      ::sendto(socket_, reinterpret_cast<const char*>(datagram.Bytes.data()), static_cast<int>(datagram.Bytes.size()), 0,
                reinterpret_cast<const sockaddr*>(&datagram.To), sizeof datagram.To);
       ++passed_;
       queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -101,7 +97,7 @@ class UdpRelay {
   }
   bool Chance(double share) { return share > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(random_) < share; }
 
-  int socket_ = -1;
+  TSocket socket_;
   uint16_t port_ = 0;
   sockaddr_in host_{};
   sockaddr_in joiner_{};

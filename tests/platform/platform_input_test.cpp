@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -282,20 +284,14 @@ TEST_F(DeviceLayerTest, MappingFilesMakeAnUnknownJoystickAPad) {
   {
     karom_test::VirtualPad joystick(karom_test::VirtualPad::kPlainJoystick, 0x4B99);
     ASSERT_TRUE(joystick.Plugged());
-    Folder().WriteFile("gamecontrollerdb.txt",
-                       "# a comment\n" + joystick.GUID() +
-                           ",Karom Test Joystick,a:b3,b:b2,start:b0,dpdown:b5,leftx:a2,lefty:a3,platform:Linux,\n");
-    karom_test::TempFolder config;
-    config.WriteFile("karom/gamecontrollerdb.txt", "not a mapping\n");
-    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedConfig = oldConfig != nullptr ? oldConfig : "";
-    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    Folder().WriteFile("gamecontrollerdb.txt", "# a comment\n" + joystick.GUID() +
+                                                   ",Karom Test Joystick,a:b3,b:b2,start:b0,dpdown:b5,leftx:a2,"
+                                                   "lefty:a3,platform:" + SDL_GetPlatform() + ",\n");
+    // The user's settings folder: XDG's on Linux, beside the program in a portable Windows run.
+    const std::string userMappings = Engine().FileSystem->UserConfigFolder() + "gamecontrollerdb.txt";
+    std::filesystem::create_directories(std::filesystem::path(userMappings).parent_path());
+    std::ofstream(userMappings, std::ios::binary) << "not a mapping\n";
     Input().StartUp(nullptr, false, false, true);
-    if (oldConfig != nullptr) {
-      setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
     Input().AddAction("A", "Pad1", 2000 + KIJoystick::kPadButtonBase + platform::kPadA);
     Input().AddAction("Button3", "Pad1", 2003);
     KIJoystick& pad = *Input().Joystick(0);
@@ -312,8 +308,7 @@ TEST_F(DeviceLayerTest, MappingFilesMakeAnUnknownJoystickAPad) {
     EXPECT_NEAR(pad.AxisY(), 1.0f, 1e-4f);
     const std::vector<std::string> lines = LogLines();
     EXPECT_THAT(lines, Contains("KEX Input: Pad mappings read from \"" + Root() + "gamecontrollerdb.txt\": 1"));
-    EXPECT_THAT(lines, Contains("KEX Input: Pad mappings read from \"" + config.Path() +
-                                "karom/gamecontrollerdb.txt\": 0"));
+    EXPECT_THAT(lines, Contains("KEX Input: Pad mappings read from \"" + userMappings + "\": 0"));
   }
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }

@@ -23,13 +23,21 @@
 
 namespace karom_test {
 
-// Puts a file at path (a full native path) that exists but cannot be read: a link to this process's
-// memory, whose first page is never mapped, so every read fails with EIO. Permissions would not stop
-// a test run as root.
-inline void MakeUnreadableFile(const std::string& path) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::filesystem::remove(path);
-  std::filesystem::create_symlink("/proc/self/mem", path);
+// The ending of a program's file name.
+#ifdef _WIN32
+inline constexpr const char* kProgramSuffix = ".exe";
+#else
+inline constexpr const char* kProgramSuffix = "";
+#endif
+
+// Makes the folder `from` appear at `to` (a full native path): a link on POSIX; a copy on Windows,
+// whose links need a right a player's account does not have.
+inline void ShowFolderAt(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+#else
+  std::filesystem::create_directory_symlink(from, to);
+#endif
 }
 
 // A fresh folder under the system's temporary folder, removed with everything in it on destruction.

@@ -140,7 +140,7 @@ TEST_F(GamePictures, EveryPictureLoadsWithPowerOfTwoSizesAndAlphaWhereBlended) {
       {"textures\\menu\\flower", false},
   };
   // The engine's program folder is a temporary one (its log is read below); it sees the pictures.
-  std::filesystem::create_directory_symlink(std::filesystem::current_path() / "textures", Root() + "textures");
+  karom_test::ShowFolderAt(std::filesystem::current_path() / "textures", Root() + "textures");
   auto power_of_two = [](int32_t n) { return n >= 4 && (n & (n - 1)) == 0; };
   for (const Picture& picture : pictures) {
     SCOPED_TRACE(picture.name);

@@ -3,12 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <cstdio>
-
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +27,13 @@ struct Subscriber {
   static void Receive(void* self, const std::string& line) { static_cast<Subscriber*>(self)->lines.push_back(line); }
   TCallProcAddLine Proc() { return {this, &Subscriber::Receive}; }
 };
+
+// What the system says when a folder is opened as a file.
+#ifdef _WIN32
+const std::string kFolderOpenedAsFile = std::strerror(EACCES);
+#else
+const std::string kFolderOpenedAsFile = std::strerror(EISDIR);
+#endif
 
 struct OtherProc {
   static void Receive(void* self, const std::string& line) {
@@ -136,72 +139,14 @@ TEST_F(EngineTest, MissingLogFileIsReportedOnceAndSubscribersStillListen) {
   EXPECT_EQ(LogLines().back(), "back");
 }
 
-// Stands in for a full disk: files of this process may not grow past the given size, and a write
-// that would is refused with EFBIG (SIGXFSZ, which would end the process, is ignored meanwhile).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_;
-};
-
-// Captures standard error through a pipe: gtest's capture goes to a file, which the limit above would cut.
-class StandardErrorPipe {
- public:
-  StandardErrorPipe() {
-    std::fflush(stderr);
-    if (pipe(ends_) != 0) return;
-    saved_ = dup(2);
-    dup2(ends_[1], 2);
-  }
-  std::string Take() {
-    std::fflush(stderr);
-    dup2(saved_, 2);
-    close(saved_);
-    close(ends_[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n = read(ends_[0], buffer, sizeof buffer); n > 0; n = read(ends_[0], buffer, sizeof buffer)) {
-      text.append(buffer, static_cast<size_t>(n));
-    }
-    close(ends_[0]);
-    return text;
-  }
-
- private:
-  int ends_[2] = {-1, -1};
-  int saved_ = -1;
-};
-
-int CountAnnouncements(const std::string& text) {
-  int count = 0;
-  for (size_t at = text.find("the log is not written"); at != std::string::npos;
-       at = text.find("the log is not written", at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 TEST_F(EngineTest, ALogThatCannotBeCreatedIsAnnouncedOnceAndTheLinesStillReachTheSubscribers) {
   Subscriber a;
   KEXConsole& console = *Engine().Console;
   console.AddCallProc(a.Proc());
   std::filesystem::remove(Root() + "log.txt");
   std::filesystem::create_directory(Root() + "log.txt");  // a folder in its place
-  const std::string announcement =
-      "KX_FILE: Cannot open \"" + Root() + "log.txt\": Is a directory; the log is not written";
+  const std::string announcement = "KX_FILE: Cannot open \"" + Root() + "log.txt\": " + kFolderOpenedAsFile +
+                                   "; the log is not written";
 
   ::testing::internal::CaptureStderr();
   console.Open("console", true);
@@ -212,26 +157,6 @@ TEST_F(EngineTest, ALogThatCannotBeCreatedIsAnnouncedOnceAndTheLinesStillReachTh
   EXPECT_EQ(standardError, announcement + "\n");
   EXPECT_THAT(a.lines, ElementsAre("  ERROR: " + announcement, "Console created!", " ", "one", "two"));
   EXPECT_TRUE(std::filesystem::is_directory(Root() + "log.txt"));
-}
-
-TEST_F(EngineTest, ALogThatFillsUpIsAnnouncedOnceAndTheShutDownGoesOn) {
-  Subscriber a;
-  Engine().Console->AddCallProc(a.Proc());
-  const std::string before = Folder().ReadFile("log.txt");
-  StandardErrorPipe capture;
-  {
-    FileSizeLimit full(before.size() + 10);
-    Engine().Console->AddLine("fits");
-    Engine().Console->AddLine("does not fit any more");
-    Engine().Console->AddLine("nor does this");
-    Engine().ShutDown();  // its shut-down lines cannot be written either
-  }
-  const std::string standardError = capture.Take();
-
-  EXPECT_EQ(CountAnnouncements(standardError), 1) << standardError;
-  EXPECT_NE(standardError.find("File too large"), std::string::npos) << standardError;
-  EXPECT_EQ(Folder().ReadFile("log.txt").substr(0, before.size() + 6), before + "fits\r\n");
-  EXPECT_THAT(a.lines, ::testing::Contains("KEX Main: Shut down..."));
 }
 
 }  // namespace

@@ -121,7 +121,10 @@ TEST(EngineFatalErrorDeathTest, LogsAndExitsWithTheCode) {
   ScopedEngine engine;
   EXPECT_EXIT(engine->FatalError(3, "The GL context is gone"), ::testing::ExitedWithCode(3),
               "KX_ERRORSHUTDOWN: Error Code: 3\r\rERROR: The GL context is gone");
+  // A death test on Windows runs the test again in a new process, whose engine has a folder of its own.
+#ifndef _WIN32
   EXPECT_EQ(engine.LogLines().back(), "  ERROR: KX_ERRORSHUTDOWN: Error Code: 3\r\rERROR: The GL context is gone");
+#endif
 }
 
 TEST_F(EngineTest, StepAdvancesTheFrameTimer) {

@@ -14,6 +14,7 @@
 #include "engine/gl/resource_texture.h"
 #include "engine/services/kex_convert.h"
 #include "support/gl_fixture.h"
+#include "support/says_in_order.h"
 
 namespace karom_test {
 namespace {
@@ -240,7 +241,11 @@ TEST_F(GLTest, ExtensionSupportedIsACaseSensitiveSubstringTestOnBothStrings) {
   EXPECT_FALSE(ExtensionSupported("gl_arb_multitexture"));
   EXPECT_FALSE(ExtensionSupported("GL_KAROM_no_such_extension"));
   EXPECT_FALSE(ExtensionSupported(std::string(100000, 'G')));
+#ifdef _WIN32
+  EXPECT_TRUE(ExtensionSupported("WGL_")) << "the window system's extensions count too";
+#else
   EXPECT_TRUE(ExtensionSupported("GLX_")) << "the window system's extensions count too";
+#endif
 }
 
 TEST_F(GLTest, SecondContextSharesTexturesAndTheTableHoldsEight) {
@@ -326,7 +331,8 @@ TEST_F(GLDeathTest, FullScreenWithoutASizeIsTheDesktopsFullScreen) {
 TEST_F(GLDeathTest, ImpossibleSizeEndsTheProcessWithAFailure) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(GL().SetDisplayMode(-1, 600, true, 60, 32), ::testing::ExitedWithCode(1),
-              "KEX_GL: Could not set display settings!.*KX_ERRORSHUTDOWN: Error Code: 0.*Shutting down");
+              karom_test::SaysInOrder(std::vector<std::string>{"KEX_GL: Could not set display settings!",
+                                                               "KX_ERRORSHUTDOWN: Error Code: 0", "Shutting down"}));
 }
 
 TEST_F(GLTest, WindowedModeChangesNothingElse) {

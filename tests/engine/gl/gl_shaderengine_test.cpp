@@ -10,6 +10,8 @@
 
 #include "engine/gl/resource_shader.h"
 #include "support/gl_fixture.h"
+#include "support/unreadable_file.h"
+#include "support/says_in_order.h"
 
 namespace karom_test {
 namespace {
@@ -181,12 +183,12 @@ TEST_F(ShaderTest, MissingFileIsReportedByTheFileSystem) {
 }
 
 TEST_F(ShaderTest, AnUnreadableFileIsReportedWithItsReasonNotAsAnUnknownFormat) {
-  karom_test::MakeUnreadableFile(Root() + "shaders/u.txt");
+  const karom_test::UnreadableFile unreadable(Root() + "shaders/u.txt");
   KRShader shader("shaders\\u", nullptr);
   EXPECT_FALSE(shader.IsLoaded());
   const std::vector<std::string> lines = LogLines();
   const std::string report = "  ERROR: KX_FILE: Cannot read \"" + Root() +
-                             "shaders\\u.txt\": Input/output error; the file is taken as missing";
+                             "shaders\\u.txt\": " + unreadable.Reason() + "; the file is taken as missing";
   EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1) << ::testing::PrintToString(lines);
   for (const std::string& line : lines) EXPECT_EQ(line.find("Unknown shader format"), std::string::npos);
 }
@@ -253,7 +255,8 @@ TEST_F(ShaderDeathTest, RejectedProgramEndsTheProcessWithTheDriversText) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Folder().WriteFile("shaders\\bad.txt", "!!ARBfp1.0\nMOV result.color, nothing;\nEND\n");
   EXPECT_EXIT(KRShader("shaders\\bad", nullptr), ::testing::ExitedWithCode(2),
-              "KX_ERRORSHUTDOWN: Error Code: 2.*Shader \"bad\": line 2, char [0-9]+: error");
+              karom_test::SaysInOrder(std::vector<std::string>{"KX_ERRORSHUTDOWN: Error Code: 2",
+                                                               "Shader \"bad\": line 2, char ", ": error"}));
 }
 
 }  // namespace

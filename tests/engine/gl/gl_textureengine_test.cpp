@@ -12,6 +12,7 @@
 #include "engine/gl/resource_texture.h"
 #include "support/gl_fixture.h"
 #include "support/picture_files.h"
+#include "support/unreadable_file.h"
 
 namespace karom_test {
 namespace {
@@ -138,11 +139,11 @@ TEST_F(TextureTest, MissingPictureIsReportedAndLeavesTextureZero) {
 }
 
 TEST_F(TextureTest, AnUnreadableBmpIsReportedWithItsReason) {
-  karom_test::MakeUnreadableFile(Root() + "textures/unreadable.bmp");
+  const karom_test::UnreadableFile unreadable(Root() + "textures/unreadable.bmp");
   KRTexture texture("textures\\unreadable", nullptr);
   EXPECT_EQ(texture.Name, 0u);
   EXPECT_THAT(LogLines(), Contains("  ERROR: KR_IMAGE: Cannot read picture \"" + Root() +
-                                   "textures\\unreadable.bmp\": Input/output error"));
+                                   "textures\\unreadable.bmp\": " + unreadable.Reason()));
 }
 
 TEST_F(TextureTest, BindingTwiceInOneFrameBindsOnce) {

@@ -10,6 +10,7 @@
 
 #include "support/engine_fixture.h"
 #include "support/picture_files.h"
+#include "support/unreadable_file.h"
 
 namespace karom_test {
 namespace {
@@ -184,11 +185,10 @@ TEST_F(ImageTest, BrokenPngIsReportedAndStaysUnloaded) {
 TEST_F(ImageTest, AnUnreadablePictureIsReportedWithItsFileAndReason) {
   for (const char* name : {"u.bmp", "u.jpg", "u.tga", "u.png"}) {
     SCOPED_TRACE(name);
-    karom_test::MakeUnreadableFile(Root() + name);
+    const karom_test::UnreadableFile unreadable(Root() + name);
     KRImage image("u", nullptr);
     EXPECT_FALSE(image.IsLoaded());
-    EXPECT_TRUE(HasLine("  ERROR: KR_IMAGE: Cannot read picture \"" + Root() + name + "\": Input/output error"));
-    std::filesystem::remove(Root() + name);
+    EXPECT_TRUE(HasLine("  ERROR: KR_IMAGE: Cannot read picture \"" + Root() + name + "\": " + unreadable.Reason()));
   }
 }
 

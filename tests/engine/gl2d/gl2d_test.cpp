@@ -20,6 +20,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/gl2d_fixture.h"
+#include "tests/support/unreadable_file.h"
 
 using karom_test::EngineTest;
 using karom_test::Rgba;
@@ -333,12 +334,12 @@ TEST_F(Draw2DTest, FontWithoutDescriptionIsReportedOnceAndKeepsNoWidths) {
 TEST_F(Draw2DTest, AnUnreadableFontDescriptionIsReportedOnceAndCountsAsMissing) {
   karom_test::WritePNG(Root() + "textures/fonts/locked.png",
                        karom_test::Picture(16, 16, [](int32_t, int32_t) { return Rgba{255, 255, 255, 255}; }));
-  karom_test::MakeUnreadableFile(Root() + "textures/fonts/locked.txt");
+  const karom_test::UnreadableFile unreadable(Root() + "textures/fonts/locked.txt");
   KRFont& font = *System2D().Font->LoadFont("textures\\fonts\\locked", "Locked");
   EXPECT_FALSE(font.IsLoaded());
   EXPECT_FLOAT_EQ(GLFont::TextWidth(font, "some text", 1), 0);
-  const std::string report = "  ERROR: KX_FILE: Cannot read from \"" + Root() +
-                             "textures\\fonts\\locked.txt\": Input/output error; the file is taken as missing";
+  const std::string report = "  ERROR: KX_FILE: " + unreadable.FileError() + " \"" + Root() +
+                             "textures\\fonts\\locked.txt\": " + unreadable.Reason() + "; the file is taken as missing";
   const std::vector<std::string> lines = LogLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), report), 1) << ::testing::PrintToString(lines);
 }

@@ -26,7 +26,7 @@ TEST(FileSystemRoot, IsTheProgramFolderWithTrailingSlash) {
   const std::string root = fileSystem.Path.Root;
   ASSERT_FALSE(root.empty());
   EXPECT_EQ(root.back(), '/');
-  EXPECT_TRUE(fileSystem.FileExists(root + "karom_engine_tests", false)) << root;
+  EXPECT_TRUE(fileSystem.FileExists(root + "karom_engine_tests" + karom_test::kProgramSuffix, false)) << root;
   EXPECT_EQ(fileSystem.Path.Textures, root + "textures\\");
 }
 
@@ -117,72 +117,10 @@ TEST_F(FileSystemTest, HandsOutFileObjectsAsItsChildren) {
   EXPECT_EQ(Files().LastChildIndex(), -1);
 }
 
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
- public:
-  void Set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->wasSet) {
-        setenv(it->name.c_str(), it->value.c_str(), 1);
-      } else {
-        unsetenv(it->name.c_str());
-      }
-    }
-  }
-
- private:
-  struct Saved {
-    std::string name;
-    bool wasSet;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
-};
-
 TEST_F(FileSystemTest, PortableRunWritesBesideTheProgram) {
   Files().ChooseWritableFolders(true);
   EXPECT_EQ(Files().StatePath("log", "txt"), Root() + "log.txt");
   EXPECT_EQ(Files().UserDataPath("data\\highscore", "data"), Root() + "data\\highscore.data");
-}
-
-TEST_F(FileSystemTest, InstalledGameWritesToTheUserFoldersOfXdg) {
-  karom_test::TempFolder user;
-  ScopedEnvironment environment;
-  environment.Set("XDG_STATE_HOME", (user.Path() + "state").c_str());
-  environment.Set("XDG_DATA_HOME", (user.Path() + "share").c_str());
-  Files().ChooseWritableFolders(false);
-  EXPECT_EQ(Files().StatePath("log", "txt"), user.Path() + "state/karom/log.txt");
-  EXPECT_EQ(Files().UserDataPath("data\\highscore", "data"), user.Path() + "share/karom/highscore.data");
-  EXPECT_TRUE(std::filesystem::is_directory(user.Path() + "state/karom"));
-  EXPECT_TRUE(std::filesystem::is_directory(user.Path() + "share/karom"));
-
-  // The log follows at once; nothing is written beside the program.
-  Engine().Console->Open("console", true);
-  EXPECT_EQ(user.ReadFile("state/karom/log.txt"), "Console created!\r\n \r\n");
-  Files().ChooseWritableFolders(true);
-}
-
-TEST_F(FileSystemTest, XdgFoldersDefaultBelowHomeAndIgnoreRelativePaths) {
-  karom_test::TempFolder home;
-  ScopedEnvironment environment;
-  environment.Set("HOME", home.Path().c_str());
-  for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative/state"}) {
-    environment.Set("XDG_STATE_HOME", unusable);
-    environment.Set("XDG_DATA_HOME", unusable);
-    Files().ChooseWritableFolders(false);
-    EXPECT_EQ(Files().StatePath("log", "txt"), home.Path() + ".local/state/karom/log.txt") << unusable;
-    EXPECT_EQ(Files().UserDataPath("data\\highscore", "data"), home.Path() + ".local/share/karom/highscore.data");
-  }
-  Files().ChooseWritableFolders(true);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/platform_audio.h"
 #include "support/engine_fixture.h"
 #include "support/sound_files.h"
+#include "support/unreadable_file.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -83,13 +84,13 @@ TEST_F(SoundManagerTest, ListStopsAtTheFirstEmptyLineAndKeepsMissingSounds) {
 
 TEST_F(SoundManagerTest, AnUnreadableListIsReportedOnceAndCountsAsMissing) {
   WriteTone("sounds\\a.wav");
-  karom_test::MakeUnreadableFile(Root() + "sounds/sounds.txt");
+  const karom_test::UnreadableFile unreadable(Root() + "sounds/sounds.txt");
   KEXSound& sound = StartSound();
   sound.LoadList("sounds\\sounds");
   EXPECT_EQ(sound.LastSample(), -1);
   EXPECT_THAT(LinesStartingWith("  ERROR: KX_FILE: "),
-              ElementsAre("  ERROR: KX_FILE: Cannot read from \"" + Root() +
-                          "sounds\\sounds.txt\": Input/output error; the file is taken as missing"));
+              ElementsAre("  ERROR: KX_FILE: " + unreadable.FileError() + " \"" + Root() + "sounds\\sounds.txt\": " +
+                          unreadable.Reason() + "; the file is taken as missing"));
 }
 
 TEST_F(SoundManagerTest, AFolderInPlaceOfASoundIsNamedBesideTheNotFoundReport) {
@@ -112,7 +113,13 @@ TEST_F(SoundManagerTest, FindSoundLoadsAWavOrMp3OnceButNoLoneOgg) {
   WriteTone("sounds\\open.mp3");
   EXPECT_NE(sound.FindSound("sounds\\open"), nullptr);
   EXPECT_EQ(sound.FindSound("sounds\\music"), nullptr);
+  // Names are not folded to one case; Windows' file system does fold them, so there the file is found
+  // again, as a sound of its own.
+#ifdef _WIN32
+  EXPECT_NE(sound.FindSound("sounds\\Pickup"), sound.FindSound("sounds\\pickup"));
+#else
   EXPECT_EQ(sound.FindSound("sounds\\Pickup"), nullptr);
+#endif
   EXPECT_EQ(sound.Play("sounds\\nothing"), 0u);
   sound.SetAutoLoad(false);
   WriteTone("sounds\\later.wav");

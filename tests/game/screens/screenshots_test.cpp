@@ -123,7 +123,7 @@ class ScreenshotTest : public karom_test::SceneTest {
   }
   void PrepareData() override {
     for (const char* folder : {"textures", "shaders"}) {
-      fs::create_directory_symlink(fs::current_path() / folder, fs::path(Root()) / folder);
+      karom_test::ShowFolderAt(fs::current_path() / folder, fs::path(Root()) / folder);
     }
   }
   // Runs frames of the game and the scene, as the frame loop does.

@@ -1,0 +1,3 @@
+#include "net/net_socket.h"
+
+void IgnoreUnreachablePorts(ENetSocket) {}
