@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/app_net_discovery.h"
+#include "game/app_net_protocol.h"
 #include "tests/fuzz/engine/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
