@@ -1,5 +1,8 @@
 #include "app/app_ini.h"
 
+#include <type_traits>
+#include <variant>
+
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
@@ -11,6 +14,7 @@
 #include <map>
 #include <optional>
 
+#include "app/app_ini_table.h"
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/services/file_file.h"
@@ -73,14 +77,20 @@ class TIniFile {
     return it->second;
   }
 
-  void Read(const char* section, const char* key, int32_t& value) const {
+  // The key's whole number, or none when it is missing or holds no number of that size.
+  std::optional<int32_t> Integer(const char* section, const char* key) const {
     const auto text = Value(section, key);
-    if (!text) return;
+    if (!text) return std::nullopt;
     std::string digits = *text;
     if (!digits.empty() && digits[0] == '+') digits.erase(0, 1);
     int32_t parsed = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-    if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty()) value = parsed;
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+    return parsed;
+  }
+
+  void Read(const char* section, const char* key, int32_t& value) const {
+    if (const auto number = Integer(section, key)) value = *number;
   }
 
   // Booleans are integers: 0 is false, any other number true.
@@ -151,41 +161,76 @@ std::string DamageOf(const std::vector<uint8_t>& bytes, TIniFile& ini) {
   return {};
 }
 
-// A value that is not one of the choices is reported and the setting keeps its value.
-void ReadMatch(const TIniFile& ini, TMatchSettings& match) {
-  if (ini.Value("MATCH", "Difficulty")) {
-    std::string name;
-    ini.Read("MATCH", "Difficulty", name);
-    if (const auto difficulty = ka::match::DifficultyNamed(name)) {
-      match.Difficulty = *difficulty;
-    } else {
-      kex()->ReportError("KA_INI", "MATCH Difficulty \"" + name + "\" is not Easy, Normal or Classic; " +
-                                       std::string(ka::match::DifficultyName(match.Difficulty)) + " is used");
-    }
+using ka_ini::TSetting;
+using ka_ini::TSettingOf;
+
+// A setting's value as the player's file has it.
+std::string Text(int32_t value) { return std::to_string(value); }
+std::string Text(bool value) { return Flag(value); }
+std::string Text(float value) { return Number(value); }
+std::string Text(const std::string& value) { return value; }
+std::string Text(KADifficulty value) { return std::string(ka::match::DifficultyName(value)); }
+
+std::string Named(const char* section, const char* key) { return std::string(section) + " " + key; }
+
+// A name that is not one of the levels is reported and the setting keeps its value.
+void ReadDifficulty(const TIniFile& ini, const char* section, const char* key, KADifficulty& value) {
+  if (!ini.Value(section, key)) return;
+  std::string name;
+  ini.Read(section, key, name);
+  if (const auto difficulty = ka::match::DifficultyNamed(name)) {
+    value = *difficulty;
+    return;
   }
-  if (const auto text = ini.Value("MATCH", "ScoreLimit")) {
-    int32_t limit = -1;
-    ini.Read("MATCH", "ScoreLimit", limit);
-    if (ka::match::IsScoreLimitChoice(limit)) {
-      match.ScoreLimit = limit;
+  kex()->ReportError("KA_INI", Named(section, key) + " \"" + name + "\" is not Easy, Normal or Classic; " +
+                                   Text(value) + " is used");
+}
+
+// A number that is not one of the choices, or no number, is reported and the setting keeps its value.
+void ReadChoice(const TIniFile& ini, const char* section, const char* key, const ka_ini::TOneOf& choices,
+                int32_t& value) {
+  const auto text = ini.Value(section, key);
+  if (!text) return;
+  if (const auto number = ini.Integer(section, key); number && choices.IsChoice(*number)) {
+    value = *number;
+    return;
+  }
+  kex()->ReportError("KA_INI", Named(section, key) + " \"" + *text + "\" is not " + choices.Choices + "; it stays " +
+                                   choices.Name(value));
+}
+
+template <typename T>
+void ReadSetting(const TIniFile& ini, const TSettingOf<T>& setting, T& value) {
+  if constexpr (std::is_same_v<T, KADifficulty>) {
+    ReadDifficulty(ini, setting.Section, setting.Key, value);
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    if (const auto* choices = std::get_if<ka_ini::TOneOf>(&setting.Range)) {
+      ReadChoice(ini, setting.Section, setting.Key, *choices, value);
     } else {
-      kex()->ReportError("KA_INI", "MATCH ScoreLimit \"" + *text + "\" is not 0 (off), 5, 10 or 15; it stays " +
-                                       ka::match::ScoreLimitName(match.ScoreLimit));
+      ini.Read(setting.Section, setting.Key, value);
     }
+  } else {
+    ini.Read(setting.Section, setting.Key, value);
   }
 }
 
-void ReadPlayer(const TIniFile& ini, const char* section, TPlayerSettings& player) {
-  ini.Read(section, "Name", player.Name);
-  ini.Read(section, "Keyboard", player.Keyboard);
-  ini.Read(section, "KeyUp", player.KeyUp);
-  ini.Read(section, "KeyDown", player.KeyDown);
-  ini.Read(section, "Joypad", player.Joypad);
+// The setting's member and option, for reading (the accessors take what they may change).
+template <typename T>
+const T& ValueIn(const TSettingOf<T>& setting, const KAIni& settings) {
+  return *setting.Member(const_cast<KAIni&>(settings));
+}
+template <typename T>
+const T& ValueIn(const TSettingOf<T>& setting, const TOptions& options) {
+  return *setting.Option(const_cast<TOptions&>(options));
 }
 
 }  // namespace
 
-KAIni::KAIni(KEXObject* parent) : KEXObject(parent, "Ini") {}
+KAIni::KAIni(KEXObject* parent) : KEXObject(parent, "Ini") {
+  for (const TSetting& setting : ka_ini::Settings()) {
+    std::visit([this](const auto& s) { *s.Member(*this) = s.Default; }, setting);
+  }
+}
 
 void KAIni::LoadDefault() {
   Load(ka::kSettingsName);
@@ -245,137 +290,62 @@ void KAIni::Read(const TIniFile& ini, const std::string& path) {
     ini.Read("DISPLAY", "WindowY", WindowY);
     WindowPlaced = true;
   }
-  ini.Read("DISPLAY", "Flashes", Flashes);
-  ini.Read("SOUND", "EffectsVolume", EffectsVolume);
-  ini.Read("SOUND", "MusicVolume", MusicVolume);
-  ini.Read("SOUND", "Mute", Mute);
-  ini.Read("KAROM", "Tint", Tint);
-  ini.Read("DISPLAY", "Width", Width);
-  ini.Read("DISPLAY", "Height", Height);
-  ini.Read("DISPLAY", "Hz", Hz);
-  ini.Read("DISPLAY", "Fullscreen", Fullscreen);
-  ini.Read("DISPLAY", "VSync", VSync);
-  ini.Read("DISPLAY", "Gamma", Gamma);
-  ini.Read("DISPLAY", "MotionBlur", MotionBlur);
-  ini.Read("DISPLAY", "MaxFPS", MaxFPS);
-  ini.Read("DISPLAY", "PauseOnFocusLoss", PauseOnFocusLoss);
-  ini.Read("SOUND", "Volume", Volume);
-  ReadPlayer(ini, "PLAYER1", Player1);
-  ReadPlayer(ini, "PLAYER2", Player2);
-  ini.Read("JOYPAD", "Rumble", Rumble);
-  ini.Read("KAROM", "ColorR", Color.x);
-  ini.Read("KAROM", "ColorG", Color.y);
-  ini.Read("KAROM", "ColorB", Color.z);
-  ini.Read("GAMEPLAY", "MaxPaddleSpeed", MaxPaddleSpeed);
-  ini.Read("GAMEPLAY", "HitZoneAngleDeviation", HitZoneAngleDeviation);
-  ini.Read("GAMEPLAY", "TopSpinIntensity", TopSpinIntensity);
-  ini.Read("GAMEPLAY", "BallStartSpeed", BallStartSpeed);
-  ini.Read("GAMEPLAY", "BallSpeedUpTimer", BallSpeedUpTimer);
-  ini.Read("GAMEPLAY", "BallSpeedUpIncrease", BallSpeedUpIncrease);
-  ini.Read("GAMEPLAY", "BallSteepestAngle", BallSteepestAngle);
-  ini.Read("GAMEPLAY", "BallSteepestAngleHitPaddle", BallSteepestAngleHitPaddle);
-  ini.Read("GAMEPLAY", "BallMaximumAngularSpeed", BallMaximumAngularSpeed);
-  ini.Read("GAMEPLAY", "BallAngularSpeedDecrease", BallAngularSpeedDecrease);
-  ReadMatch(ini, Match);
-  ini.Read("ONLINE", "Server", Server);
-  KeepGameplayInRange(path);
-  for (float* volume : {&Volume, &EffectsVolume, &MusicVolume}) *volume = std::clamp(*volume, 0.0f, 1.0f);
+  for (const TSetting& setting : ka_ini::Settings()) {
+    std::visit([&](const auto& s) { ReadSetting(ini, s, *s.Member(*this)); }, setting);
+  }
+  KeepInRange(path);
 }
 
 const TOptions& KAIni::Options() const {
   TOptions& o = options_;  // assigned in place, so that reading it every frame does not allocate
-  o.Players[0] = Player1;
-  o.Players[1] = Player2;
-  o.Volume = Volume;
-  o.EffectsVolume = EffectsVolume;
-  o.MusicVolume = MusicVolume;
-  o.Mute = Mute;
-  o.Rumble = Rumble;
-  o.Fullscreen = Fullscreen;
-  o.WindowWidth = Width;
-  o.WindowHeight = Height;
-  o.VSync = VSync;
-  o.MaxFPS = MaxFPS;
-  o.MotionBlur = MotionBlur;
-  o.Flashes = Flashes;
-  o.Tint = Tint;
-  o.Match = Match;
-  o.Server = Server;
+  for (const TSetting& setting : ka_ini::Settings()) {
+    std::visit(
+        [&](const auto& s) {
+          if (s.Option != nullptr) *s.Option(o) = ValueIn(s, *this);
+        },
+        setting);
+  }
   return o;
 }
 
-namespace {
-// The options as the keys of a settings file, always in the same order.
-struct TOptionKey {
-  const char* Section;
-  const char* Key;
-  std::string Text;
-};
-
-std::vector<TOptionKey> OptionKeys(const TOptions& o) {
-  std::vector<TOptionKey> keys;
-  for (int side = 0; side < 2; ++side) {
-    const char* section = side == 0 ? "PLAYER1" : "PLAYER2";
-    const TPlayerOptions& player = o.Players[side];
-    keys.push_back({section, "Name", player.Name});
-    keys.push_back({section, "Keyboard", Flag(player.Keyboard)});
-    keys.push_back({section, "KeyUp", std::to_string(player.KeyUp)});
-    keys.push_back({section, "KeyDown", std::to_string(player.KeyDown)});
-    keys.push_back({section, "Joypad", std::to_string(player.Joypad)});
-  }
-  keys.push_back({"SOUND", "Volume", Number(o.Volume)});
-  keys.push_back({"SOUND", "EffectsVolume", Number(o.EffectsVolume)});
-  keys.push_back({"SOUND", "MusicVolume", Number(o.MusicVolume)});
-  keys.push_back({"SOUND", "Mute", Flag(o.Mute)});
-  keys.push_back({"JOYPAD", "Rumble", Flag(o.Rumble)});
-  keys.push_back({"DISPLAY", "Fullscreen", Flag(o.Fullscreen)});
-  keys.push_back({"DISPLAY", "Width", std::to_string(o.WindowWidth)});
-  keys.push_back({"DISPLAY", "Height", std::to_string(o.WindowHeight)});
-  keys.push_back({"DISPLAY", "VSync", Flag(o.VSync)});
-  keys.push_back({"DISPLAY", "MaxFPS", std::to_string(o.MaxFPS)});
-  keys.push_back({"DISPLAY", "MotionBlur", Flag(o.MotionBlur)});
-  keys.push_back({"DISPLAY", "Flashes", Flag(o.Flashes)});
-  keys.push_back({"KAROM", "Tint", Flag(o.Tint)});
-  keys.push_back({"MATCH", "Difficulty", std::string(ka::match::DifficultyName(o.Match.Difficulty))});
-  keys.push_back({"MATCH", "ScoreLimit", std::to_string(o.Match.ScoreLimit)});
-  keys.push_back({"ONLINE", "Server", o.Server});
-  return keys;
+const TGameplaySettings& KAIni::Gameplay() const {
+  gameplay_ = {MaxPaddleSpeed,         HitZoneAngleDeviation,      TopSpinIntensity,        BallStartSpeed,
+               BallSpeedUpTimer,       BallSpeedUpIncrease,        BallSteepestAngle,       BallSteepestAngleHitPaddle,
+               BallMaximumAngularSpeed, BallAngularSpeedDecrease};
+  return gameplay_;
 }
-}  // namespace
+
+const TPictureSettings& KAIni::Picture() const {
+  picture_ = {Gamma, Color};
+  return picture_;
+}
 
 void KAIni::ChangeOptions(const TOptions& after) {
   const TOptions before = Options();
   if (after == before) return;
   // Each changed value goes into the player's file; one changed back to the shipped value leaves it.
-  const std::vector<TOptionKey> old = OptionKeys(before), changed = OptionKeys(after), shipped = OptionKeys(shipped_);
-  for (size_t i = 0; i < changed.size(); ++i) {
-    if (changed[i].Text == old[i].Text) continue;
-    if (changed[i].Text == shipped[i].Text) {
-      ForgetUserEntry(changed[i].Section, changed[i].Key);
-    } else {
-      SetUserEntry(changed[i].Section, changed[i].Key, changed[i].Text);
-    }
+  for (const TSetting& setting : ka_ini::Settings()) {
+    std::visit(
+        [&](const auto& s) {
+          if (s.Option == nullptr) return;
+          const std::string was = Text(ValueIn(s, before)), now = Text(ValueIn(s, after));
+          if (now == was) return;
+          if (now == Text(ValueIn(s, shipped_))) {
+            ForgetUserEntry(s.Section, s.Key);
+          } else {
+            SetUserEntry(s.Section, s.Key, now);
+          }
+        },
+        setting);
   }
-
-  Player1 = after.Players[0];
-  Player2 = after.Players[1];
-  Volume = after.Volume;
-  EffectsVolume = after.EffectsVolume;
-  MusicVolume = after.MusicVolume;
-  Mute = after.Mute;
-  Rumble = after.Rumble;
   if (after.Fullscreen != before.Fullscreen) DesktopFullscreen = after.Fullscreen;
-  Fullscreen = after.Fullscreen;
-  Width = after.WindowWidth;
-  Height = after.WindowHeight;
-  VSync = after.VSync;
-  MaxFPS = after.MaxFPS;
-  MotionBlur = after.MotionBlur;
-  Flashes = after.Flashes;
-  Tint = after.Tint;
-  Match = after.Match;
-  Server = after.Server;
-
+  for (const TSetting& setting : ka_ini::Settings()) {
+    std::visit(
+        [&](const auto& s) {
+          if (s.Option != nullptr) *s.Member(*this) = ValueIn(s, after);
+        },
+        setting);
+  }
   WriteUserFile();
   if (OptionsChanged) OptionsChanged(before, after);
 }
@@ -462,36 +432,36 @@ bool KAIni::WriteUserFile() {
 }
 
 namespace {
-// The range in which a gameplay setting still gives a game; the shipped values lie well inside.
-struct TWorkingRange {
-  const char* Key;
-  float KAIni::*Field;
-  float Low, High;
-};
+template <typename T>
+std::string Shown(T value) {
+  if constexpr (std::is_same_v<T, float>) {
+    return Number(value);
+  } else {
+    return std::to_string(value);
+  }
+}
 
-constexpr TWorkingRange kGameplayRanges[] = {
-    {"MaxPaddleSpeed", &KAIni::MaxPaddleSpeed, 0.0f, 5000.0f},
-    {"HitZoneAngleDeviation", &KAIni::HitZoneAngleDeviation, -2.5f, 2.5f},
-    {"TopSpinIntensity", &KAIni::TopSpinIntensity, -10.0f, 10.0f},
-    {"BallStartSpeed", &KAIni::BallStartSpeed, 0.0f, 5000.0f},
-    {"BallSpeedUpTimer", &KAIni::BallSpeedUpTimer, 0.1f, 3600.0f},
-    {"BallSpeedUpIncrease", &KAIni::BallSpeedUpIncrease, 0.0f, 1000.0f},
-    {"BallSteepestAngle", &KAIni::BallSteepestAngle, 0.0f, 90.0f},
-    {"BallSteepestAngleHitPaddle", &KAIni::BallSteepestAngleHitPaddle, 0.0f, 90.0f},
-    {"BallMaximumAngularSpeed", &KAIni::BallMaximumAngularSpeed, 0.0f, 3600.0f},
-    {"BallAngularSpeedDecrease", &KAIni::BallAngularSpeedDecrease, 0.0f, 3600.0f},
-};
-
+template <typename T>
+void KeepWithin(const TSettingOf<T>& setting, T& value, const std::string& path) {
+  if constexpr (ka_ini::TNumber<T>) {
+    if (const auto* kept = std::get_if<ka_ini::TKeptWithin>(&setting.Range)) {
+      value = std::clamp(value, static_cast<T>(kept->Low), static_cast<T>(kept->High));
+    }
+    if (const auto* reported = std::get_if<ka_ini::TReportedOutside>(&setting.Range)) {
+      const auto low = static_cast<T>(reported->Low), high = static_cast<T>(reported->High);
+      if (value >= low && value <= high) return;
+      const T kept = std::clamp(value, low, high);
+      kex()->ReportError("KA_INI", "Setting [" + std::string(setting.Section) + "] " + setting.Key + "=" +
+                                       Shown(value) + " in \"" + path + "\" is outside " + Shown(low) + " to " +
+                                       Shown(high) + "; " + Shown(kept) + " is used");
+      value = kept;
+    }
+  }
+}
 }  // namespace
 
-void KAIni::KeepGameplayInRange(const std::string& path) {
-  for (const TWorkingRange& range : kGameplayRanges) {
-    float& value = this->*range.Field;
-    if (value >= range.Low && value <= range.High) continue;
-    const float kept = std::clamp(value, range.Low, range.High);
-    kex()->ReportError("KA_INI", "Setting [GAMEPLAY] " + std::string(range.Key) + "=" + Number(value) + " in \"" +
-                                     path + "\" is outside " + Number(range.Low) + " to " + Number(range.High) +
-                                     "; " + Number(kept) + " is used");
-    value = kept;
+void KAIni::KeepInRange(const std::string& path) {
+  for (const TSetting& setting : ka_ini::Settings()) {
+    std::visit([&](const auto& s) { KeepWithin(s, *s.Member(*this), path); }, setting);
   }
 }

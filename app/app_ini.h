@@ -36,21 +36,20 @@ class KAIni : public KEXObject, public KAGameSettings {
   // The player's file: its path, and its keys as written.
   const std::string& UserPath() const { return userPath_; }
   std::string UserFileText() const;
-  // Gameplay settings far outside sense are reported once each and brought to their working range.
-  void KeepGameplayInRange(const std::string& path);
 
+  // The settings' defaults and ranges are in the table of app_ini_table.cpp, which the constructor applies.
   // DISPLAY
-  int32_t Width = 640;
-  int32_t Height = 480;
-  int32_t Hz = 60;
-  bool Fullscreen = true;
-  bool VSync = true;
-  float Gamma = 1.0f;
-  bool MotionBlur = true;
+  int32_t Width;
+  int32_t Height;
+  int32_t Hz;
+  bool Fullscreen;
+  bool VSync;
+  float Gamma;
+  bool MotionBlur;
   // Frames per second when vertical sync does not pace the frames: -1 the display's refresh rate, 0 no cap.
-  int32_t MaxFPS = -1;
+  int32_t MaxFPS;
   // A match with a human pauses when the window loses the focus.
-  bool PauseOnFocusLoss = true;
+  bool PauseOnFocusLoss;
   // Fullscreen came from the player's own file (Alt+Enter, F11, the options): the desktop's full
   // screen rather than a display mode of Width x Height.
   bool DesktopFullscreen = false;
@@ -59,31 +58,31 @@ class KAIni : public KEXObject, public KAGameSettings {
   int32_t WindowX = 0;
   int32_t WindowY = 0;
   // The white flashes of a goal and a serve.
-  bool Flashes = true;
+  bool Flashes;
   // SOUND
-  float Volume = 1.0f;
-  float EffectsVolume = 1.0f;
-  float MusicVolume = 1.0f;
-  bool Mute = false;
+  float Volume;
+  float EffectsVolume;
+  float MusicVolume;
+  bool Mute;
   // PLAYER1, PLAYER2
   TPlayerSettings Player1;
   TPlayerSettings Player2;
   // JOYPAD
-  bool Rumble = true;  // pads rumble on a goal and a paddle hit
+  bool Rumble;  // pads rumble on a goal and a paddle hit
   // KAROM
-  vec3 Color = {1.0f, 0.0f, 1.0f};
-  bool Tint = true;  // off: the colour is not applied
+  vec3 Color;
+  bool Tint;  // off: the colour is not applied
   // GAMEPLAY
-  float MaxPaddleSpeed = 400.0f;
-  float HitZoneAngleDeviation = 0.4f;
-  float TopSpinIntensity = 0.18f;
-  float BallStartSpeed = 400.0f;
-  float BallSpeedUpTimer = 1.0f;
-  float BallSpeedUpIncrease = 25.0f;
-  float BallSteepestAngle = 0.0f;
-  float BallSteepestAngleHitPaddle = 30.0f;
-  float BallMaximumAngularSpeed = 500.0f;
-  float BallAngularSpeedDecrease = 10.0f;
+  float MaxPaddleSpeed;
+  float HitZoneAngleDeviation;
+  float TopSpinIntensity;
+  float BallStartSpeed;
+  float BallSpeedUpTimer;
+  float BallSpeedUpIncrease;
+  float BallSteepestAngle;
+  float BallSteepestAngleHitPaddle;
+  float BallMaximumAngularSpeed;
+  float BallAngularSpeedDecrease;
   // MATCH: Difficulty (Easy, Normal, Classic), ScoreLimit (0 off, 5, 10, 15)
   TMatchSettings Match;
   // ONLINE: the meeting server, "HOST[:PORT]"; empty: none
@@ -91,6 +90,8 @@ class KAIni : public KEXObject, public KAGameSettings {
 
   const TMatchSettings& MatchSettings() const override { return Match; }
   const TOptions& Options() const override;
+  const TGameplaySettings& Gameplay() const override;
+  const TPictureSettings& Picture() const override;
   void ChangeOptions(const TOptions& options) override;
   // Called by ChangeOptions with the options before and after, to make them take effect.
   std::function<void(const TOptions& before, const TOptions& after)> OptionsChanged;
@@ -101,6 +102,9 @@ class KAIni : public KEXObject, public KAGameSettings {
   };
   // Every key a file gives; path names the file in reports.
   void Read(const ka_ini::TIniFile& ini, const std::string& path);
+  // Settings out of their range (gameplay values far outside sense) are reported once each, path naming
+  // the file, and brought to their working range.
+  void KeepInRange(const std::string& path);
   void SetUserEntry(const std::string& section, const std::string& key, const std::string& text);
   void ForgetUserEntry(const std::string& section, const std::string& key);
   bool WriteUserFile();
@@ -110,5 +114,7 @@ class KAIni : public KEXObject, public KAGameSettings {
   bool userDamaged_ = false;
   bool writeReported_ = false;
   mutable TOptions options_;
+  mutable TGameplaySettings gameplay_;
+  mutable TPictureSettings picture_;
   TOptions shipped_;  // the options of the shipped file
 };

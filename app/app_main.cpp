@@ -16,6 +16,7 @@
 #include "engine/services/kex_convert.h"
 #include "engine/sound/sound_main.h"
 #include "game/app_game_main.h"
+#include "game/app_game_pads.h"
 #include "game/app_net_protocol.h"
 #include "game/app_net_session.h"
 #include "game/app_particle_main.h"
@@ -38,8 +39,12 @@ KEXApp::KEXApp(PlatformWindow* mainWindow) : KEXObject(nullptr, "KEX App Main"),
   GL = new KEXGL(this);
   Ini = new KAIni(this);
   Ini->OptionsChanged = [this](const TOptions& before, const TOptions& after) { ApplyOptions(before, after); };
-  Game = new KAGame(this);
+  Game = new KAGame(this, GameServices());
   Game->SetSettings(Ini);
+}
+
+TGameServices KEXApp::GameServices() {
+  return {Input, Sound, [this] { Quit = true; }, [this] { Counter += 1; }};
 }
 
 KEXApp::~KEXApp() {
@@ -79,7 +84,7 @@ void KEXApp::StartUp() {
   BindActions();
   Sound->LoadList("sounds\\sounds");
   if (MainWindow != nullptr) {
-    Scene = new KAGLScene(this, "Scene");
+    Scene = new KAGLScene(this, "Scene", *Game);
     Scene->Initialize();
   }
   Game->Start(ActionMode);
@@ -329,6 +334,7 @@ void KEXApp::StartOnline() {
   } else if (HostPort >= 0) {
     delete Online;
     Online = new KANetSession(this, *Game);
+    ShowOnline();
     Online->Host(static_cast<uint16_t>(HostPort));
     Game->LocalSide = 1;
     Game->HostAddresses.clear();
@@ -338,6 +344,7 @@ void KEXApp::StartOnline() {
   } else if (KANetSession::ParseAddress(JoinAddress, host, port)) {
     delete Online;
     Online = new KANetSession(this, *Game);
+    ShowOnline();
     Online->Join(host, port);
     Game->LocalSide = 2;
   } else if (JoinAddress.empty()) {
@@ -353,6 +360,10 @@ void KEXApp::StartOnline() {
   JoinAddress.clear();
   CreateRoomRequested = JoinRoomRequested = false;
   RoomCodeWanted.clear();
+}
+
+void KEXApp::ShowOnline() {
+  if (Scene != nullptr) Scene->Online = Online;
 }
 
 bool KEXApp::PictureHidden() const { return MainWindow != nullptr && !MainWindow->Visible(); }
@@ -429,6 +440,7 @@ void KEXApp::ShutDown() {
   console->AddLine("Application Layer: Shut down...");
   delete Online;  // tells the other side, while the game still stands
   Online = nullptr;
+  ShowOnline();
   if (Ini != nullptr) RememberWindow();
   delete Scene;
   Scene = nullptr;

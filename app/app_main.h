@@ -6,6 +6,7 @@
 
 #include "engine/core/kex_framepacer.h"
 #include "engine/core/kex_object.h"
+#include "game/app_game_services.h"
 #include "game/app_game_settings.h"
 
 class PlatformWindow;
@@ -43,6 +44,9 @@ class KEXApp : public KEXObject {
   void FocusLost();
   // The actions of the four pad slots (groups "Pad1" ... "Pad4"); part of the control actions.
   void BindPadActions();
+  // What the game uses of the application: its input and sound devices, the quit request and the
+  // goal counter.
+  TGameServices GameServices();
 
   bool Quit = false;
   int32_t Counter = 0;
@@ -97,6 +101,8 @@ class KEXApp : public KEXObject {
   void UpdateGame();
   // Hosts or joins as the command line or the game's online screen asks.
   void StartOnline();
+  // The scene shows the online session the application has now.
+  void ShowOnline();
   // "--host PORT": the argument after "--host", a port or the next switch.
   void ReadHostPort(const std::string& next);
   void PrintRoomCode();

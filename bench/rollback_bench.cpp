@@ -61,9 +61,7 @@ int main() {
 
   game.NewSteppedGame(4242);
   PlantWallCrystals(game);
-  KMRandom::SetSeed(game.StepSeed);
   for (int i = 0; i < 3; ++i) game.CreateEntity(kEntityPowerUp);
-  game.StepSeed = KMRandom::Seed();
   game.FlowerTime = 7.0f;
 
   KAGRollback rollback(game, 1);

@@ -49,7 +49,7 @@ double FrameCost(KAGLScene& scene, KAGame& game, bool updateGame) {
 // Loads a fresh scene with the texture engine's current settings and measures its frames.
 void MeasureScene(KEXApp& application) {
   KMRandom::SetSeed(77);
-  auto* scene = new KAGLScene(&application, "Scene");
+  auto* scene = new KAGLScene(&application, "Scene", *application.Game);
   application.Scene = scene;
   scene->Initialize();
   KAGame& game = *application.Game;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_ini.h"
 #include "engine/math/kex_math.h"
 #include "engine/math/math_portable.h"
 #include "engine/math/math_random.h"
@@ -12,9 +11,8 @@
 #include "game/app_entity_paddle.h"
 #include "game/app_entity_powerup.h"
 #include "game/app_entity_trail.h"
-#include "game/app_game_main.h"
+#include "game/app_game_match.h"
 #include "game/app_game_state.h"
-#include "game/app_particle_main.h"
 
 namespace {
 constexpr int kSubSteps = 20;
@@ -24,8 +22,8 @@ constexpr float kHitRumble = 0.4f;  // a paddle hit: a light, short rumble of th
 constexpr float kHitRumbleSeconds = 0.08f;
 }  // namespace
 
-KAEBall::KAEBall(KAGame* game) : KAEntity(game) {
-  SetTexture(game->BoardTexture("textures\\objects\\ball"), 5.0f);
+KAEBall::KAEBall(KAGMatch* match) : KAEntity(match) {
+  SetTexture(match->BoardTexture("textures\\objects\\ball"), 5.0f);
   SetAngle(90.0f);
   SetSpeed(300.0f);
   SetAngularSpeed(0.0f);
@@ -33,17 +31,11 @@ KAEBall::KAEBall(KAGame* game) : KAEntity(game) {
 
 KAEBall::~KAEBall() {
   if (Trail) Trail->Ball = nullptr;
-  if (Flowers) Flowers->Ball = nullptr;
-  if (Sparks) {
-    KAPBallSparks* sparks = Sparks;
-    Sparks = nullptr;
-    sparks->Ball = nullptr;
-    Game().RemoveParticle(sparks);
-  }
+  Match().Emit({.Kind = KAGMatchEventKind::BallGone, .Source = this});
 }
 
 void KAEBall::SetAngularSpeed(float degreesPerSecond) {
-  const float limit = Game().Settings().BallMaximumAngularSpeed;
+  const float limit = Match().Rules.BallMaximumAngularSpeed;
   AngularSpeed = degreesPerSecond;
   KEXMath::Clamp(AngularSpeed, -limit, limit);
 }
@@ -70,17 +62,17 @@ void KAEBall::ClampSteepness(float limit) {
 }
 
 void KAEBall::Update() {
-  const float dt = Game().FrameTime();
+  const float dt = Match().FrameTime();
   SpeedUp(dt);
   DecaySpin(dt);
   for (int step = 0; step < kSubSteps; ++step) SubStep(dt);
   AddTrailPoint();
-  if (KAGameView* view = Game().GetView()) view->SetBackgroundSpin(AngularSpeed);
+  Match().Emit({.Kind = KAGMatchEventKind::BackgroundSpin, .Strength = AngularSpeed});
   TestGoal();  // last: the ball may remove itself here
 }
 
 void KAEBall::SpeedUp(float dt) {
-  const KAIni& settings = Game().Settings();
+  const TMatchRules& settings = Match().Rules;
   SpeedUpTime += dt;
   if (SpeedUpTime >= settings.BallSpeedUpTimer) {
     SpeedUpTime -= settings.BallSpeedUpTimer;
@@ -89,22 +81,20 @@ void KAEBall::SpeedUp(float dt) {
 }
 
 void KAEBall::DecaySpin(float dt) {
-  const float decay = Game().Settings().BallAngularSpeedDecrease * dt;
+  const float decay = Match().Rules.BallAngularSpeedDecrease * dt;
   if (AngularSpeed > 0.0f) AngularSpeed = std::max(AngularSpeed - decay, 0.0f);
   if (AngularSpeed < 0.0f) AngularSpeed = std::min(AngularSpeed + decay, 0.0f);
 }
 
 void KAEBall::SubStep(float dt) {
-  const KAIni& settings = Game().Settings();
+  const TMatchRules& settings = Match().Rules;
   PreviousPosition = Position;
   Angle += AngularSpeed * dt / kSubSteps;
   ClampSteepness(settings.BallSteepestAngle);
   Position = KEXMath::Add2(Position, KEXMath::Scale2(DirectionOf(Angle), dt * Speed / kSubSteps));
-  if (KAGameView* view = Game().GetView()) {
-    float blur = (Speed - settings.BallStartSpeed) * 0.002f;
-    KEXMath::Clamp(blur, 0.0f, 1.0f);
-    view->SetBlurStrength(blur);
-  }
+  float blur = (Speed - settings.BallStartSpeed) * 0.002f;
+  KEXMath::Clamp(blur, 0.0f, 1.0f);
+  Match().Emit({.Kind = KAGMatchEventKind::BlurStrength, .Strength = blur});
   PickUpPowerUp();
   CollideCrystals();
   CollideWalls();
@@ -114,9 +104,9 @@ void KAEBall::SubStep(float dt) {
 }
 
 void KAEBall::PickUpPowerUp() {
-  KAGame& game = Game();
-  for (int32_t i = game.LastEntity(); i >= 0; --i) {
-    KAEntity* entity = game.EntityAt(i);
+  KAGMatch& match = Match();
+  for (int32_t i = match.LastEntity(); i >= 0; --i) {
+    KAEntity* entity = match.EntityAt(i);
     if (entity == this || entity->Kind != kEntityPowerUp || !entity->Overlaps(*this)) continue;
     static_cast<KAEPowerUp*>(entity)->Apply();
     entity->Remove();
@@ -125,9 +115,9 @@ void KAEBall::PickUpPowerUp() {
 }
 
 void KAEBall::CollideCrystals() {
-  KAGame& game = Game();
-  for (int32_t i = game.LastEntity(); i >= 0; --i) {
-    KAEntity* entity = game.EntityAt(i);
+  KAGMatch& match = Match();
+  for (int32_t i = match.LastEntity(); i >= 0; --i) {
+    KAEntity* entity = match.EntityAt(i);
     if (entity == this || !entity->Solid || entity->Kind != kEntityCrystal || entity->Size <= 5.0f) continue;
     const float dx = Position.x - entity->Position.x;
     const float dy = Position.y - entity->Position.y;
@@ -139,7 +129,7 @@ void KAEBall::CollideCrystals() {
     const float k = static_cast<float>(radians * KEXMath::kRadToDeg);
     const float normal = n.y > 0.0f ? 270.0f - k + 180.0f : k - 90.0f + 180.0f;
     Reflect(normal);
-    game.PlaySound("sounds\\crystal2");
+    match.PlaySound("sounds\\crystal2");
     auto* crystal = static_cast<KAECrystal*>(entity);
     crystal->Shatter();
     crystal->Remove();
@@ -165,10 +155,10 @@ void KAEBall::CollideWalls() {
 }
 
 void KAEBall::CollidePaddles() {
-  KAGame& game = Game();
-  const KAIni& settings = game.Settings();
-  for (int32_t i = 0; i <= game.LastEntity(); ++i) {
-    KAEntity* entity = game.EntityAt(i);
+  KAGMatch& match = Match();
+  const TMatchRules& settings = match.Rules;
+  for (int32_t i = 0; i <= match.LastEntity(); ++i) {
+    KAEntity* entity = match.EntityAt(i);
     if (entity->Kind != kEntityPaddle) continue;
     auto* paddle = static_cast<KAEPaddle*>(entity);
     if (std::fabs(Position.y - paddle->Position.y) >= board::kPaddleReach) continue;
@@ -183,7 +173,7 @@ void KAEBall::CollidePaddles() {
     if (!hit) continue;
 
     float d = settings.HitZoneAngleDeviation * (Position.y - paddle->Position.y);
-    if (game.ConcaveActive()) d = -d;
+    if (match.ConcaveActive()) d = -d;
     LastHitter = paddle->Player;
     float impactAngle;
     if (paddle->Player == 1) {
@@ -196,20 +186,16 @@ void KAEBall::CollidePaddles() {
       impactAngle = 180.0f;
     }
     Impact(paddle->Position, kImpactPaddle, impactAngle);
-    game.RumblePad(paddle->Player, kHitRumble, kHitRumbleSeconds);
+    match.Emit({.Kind = KAGMatchEventKind::Rumble,
+                .Player = paddle->Player,
+                .Strength = kHitRumble,
+                .Seconds = kHitRumbleSeconds});
     SetAngularSpeed(AngularSpeed + settings.TopSpinIntensity * paddle->FrameVelocity());
     ClampSteepness(settings.BallSteepestAngleHitPaddle);
   }
 }
 
 void KAEBall::Emit(float dt) {
-  KAGame& game = Game();
-  const bool flowers = game.FlowerActive();
-  if (!flowers && Flowers) {
-    // The flower emitter lives on until its flowers have faded.
-    Flowers->Ball = nullptr;
-    Flowers = nullptr;
-  }
   // The emission clock belongs to the simulation; the bursts themselves are only shown.
   EmitTime += dt * kEmitRate;
   int32_t bursts = 0;
@@ -217,51 +203,38 @@ void KAEBall::Emit(float dt) {
     EmitTime -= kEmitInterval;
     ++bursts;
   }
-  if (!game.ShowsEffects()) return;
-  if (flowers) {
-    if (!Flowers) {
-      Flowers = static_cast<KAPFlowers*>(game.CreateParticle(kParticleFlowers));
-      Flowers->Ball = this;
-      Flowers->Burst(Position);
-    }
-    for (int32_t i = 0; i < bursts; ++i) Flowers->Burst(Position);
-    return;
-  }
-  if (!Sparks) {
-    Sparks = static_cast<KAPBallSparks*>(game.CreateParticle(kParticleBallSparks));
-    Sparks->Ball = this;
-  }
-  for (int32_t i = 0; i < bursts; ++i) Sparks->Burst(Position, AngularSpeed);
+  const KAGMatchEventKind kind = Match().FlowerActive() ? KAGMatchEventKind::Flowers : KAGMatchEventKind::Sparks;
+  Match().Emit({.Kind = kind, .Count = bursts, .Strength = AngularSpeed, .Position = Position, .Source = this});
 }
 
 void KAEBall::Impact(vec2 position, int32_t kind, float angle) {
-  KAGame& game = Game();
-  const bool concave = game.ConcaveActive();
+  KAGMatch& match = Match();
+  const bool concave = match.ConcaveActive();
   if (concave && kind == kImpactPaddle) {
     angle = 180.0f - angle;
     position.x += angle == 180.0f ? 25.0f : -25.0f;
   }
-  auto* impact = static_cast<KAEImpact*>(game.CreateEntity(kEntityImpact));
+  auto* impact = static_cast<KAEImpact*>(match.CreateEntity(kEntityImpact));
   impact->SetPosition(position);
   impact->SetRotation(angle);
   impact->SetImpactKind(kind);
   impact->SetConcave(concave);
-  game.PlaySound(kind == kImpactWall ? "sounds\\wallimpact" : "sounds\\paddleimpact");
+  match.PlaySound(kind == kImpactWall ? "sounds\\wallimpact" : "sounds\\paddleimpact");
 
-  if (kind == kImpactWall && game.WallCrystals > 0 && !IsOutside()) {
-    game.WallCrystals -= 1;
-    auto* crystal = static_cast<KAECrystal*>(game.CreateEntity(kEntityCrystal));
+  if (kind == kImpactWall && match.WallCrystals > 0 && !IsOutside()) {
+    match.WallCrystals -= 1;
+    auto* crystal = static_cast<KAECrystal*>(match.CreateEntity(kEntityCrystal));
     crystal->SetPosition(Position);
-    crystal->SetRotation(KMRandom::RandomFloat(0.0f, 360.0f));
+    crystal->SetRotation(match.Random().Float(0.0f, 360.0f));
     crystal->StartGrowth(4.0f, 15.0f, 5.0f);
-    game.PlaySound("sounds\\crystal1");
+    match.PlaySound("sounds\\crystal1");
   }
   AddTrailPoint();
 }
 
 void KAEBall::AddTrailPoint() {
   if (!Trail) {
-    Trail = static_cast<KAETrail*>(Game().CreateEntity(kEntityTrail));
+    Trail = static_cast<KAETrail*>(Match().CreateEntity(kEntityTrail));
     Trail->Ball = this;
   }
   Trail->AddPoint(Position);
@@ -277,7 +250,7 @@ void KAEBall::TestGoal() {
     return;
   }
   // A ball that no paddle of the scorer touched last is an own goal of the other side.
-  Game().ScoreGoal(scorer, scorer != LastHitter);
+  Match().ScoreGoal(scorer, scorer != LastHitter);
   Remove();
 }
 

@@ -3,15 +3,13 @@
 #include "game/app_entity_main.h"
 
 class KAETrail;
-class KAPBallSparks;
-class KAPFlowers;
 
 // What the ball struck, for its impact flash and sound.
 enum KAImpactKind : int32_t { kImpactWall = 0, kImpactPaddle = 1 };
 
 class KAEBall : public KAEntity {
  public:
-  explicit KAEBall(KAGame* game);
+  explicit KAEBall(KAGMatch* match);
   ~KAEBall() override;
 
   void SetAngle(float degrees) { Angle = degrees; }
@@ -36,8 +34,6 @@ class KAEBall : public KAEntity {
   int32_t LastHitter = -1;
   float EmitTime = 0.0f;
   KAETrail* Trail = nullptr;
-  KAPBallSparks* Sparks = nullptr;
-  KAPFlowers* Flowers = nullptr;
 
  private:
   void SpeedUp(float dt);

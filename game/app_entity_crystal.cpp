@@ -2,9 +2,8 @@
 
 #include "engine/math/kex_math.h"
 #include "engine/math/math_random.h"
-#include "game/app_game_main.h"
+#include "game/app_game_match.h"
 #include "game/app_game_state.h"
-#include "game/app_particle_main.h"
 
 namespace {
 constexpr float kSproutClock = 10.0f;     // sprouting clock units between attempts
@@ -12,12 +11,11 @@ constexpr int32_t kMaxSprouts = 10;       // attempts per crystal
 constexpr float kSproutDistance = 1.75f;  // in sizes of the parent
 constexpr float kChildShrink = 0.9f;      // maximum size of a child against its parent
 constexpr float kSmallestChild = 8.0f;    // children below this maximum size never grow
-constexpr int32_t kShardImages = 5;
 }  // namespace
 
-KAECrystal::KAECrystal(KAGame* game) : KAEntity(game) {
+KAECrystal::KAECrystal(KAGMatch* match) : KAEntity(match) {
   SetSolid(true);
-  SetTexture(game->BoardTexture("textures\\objects\\crystal"), 20.0f);
+  SetTexture(match->BoardTexture("textures\\objects\\crystal"), 20.0f);
   SetBlend(2, 1.0f);
   ParentDirection = {0.0f, 0.0f};
 }
@@ -32,7 +30,7 @@ void KAECrystal::StartGrowth(float initialSize, float maxSize, float growthRate)
 }
 
 void KAECrystal::Update() {
-  const float dt = Game().FrameTime();
+  const float dt = Match().FrameTime();
   if (Grown) {
     Sprout(dt);
   } else {
@@ -53,7 +51,7 @@ void KAECrystal::Sprout(float dt) {
   if (SproutTime <= kSproutClock || Sprouts >= kMaxSprouts) return;
   Sprouts += 1;  // an attempt counts whether or not a crystal results
   SproutTime = 0.0f;
-  const float a = KMRandom::RandomFloat(0.0f, 360.0f);
+  const float a = Match().Random().Float(0.0f, 360.0f);
   SproutAt({KEXMath::SinDeg(a) * kSproutDistance, KEXMath::CosDeg(a) * kSproutDistance});
 }
 
@@ -71,35 +69,24 @@ void KAECrystal::SproutAt(vec2 offset) {
   Position = home;
   if (blocked) return;
 
-  auto* child = static_cast<KAECrystal*>(Game().CreateEntity(kEntityCrystal));
+  auto* child = static_cast<KAECrystal*>(Match().CreateEntity(kEntityCrystal));
   child->SetPosition(q);
-  child->SetRotation(KMRandom::RandomFloat(0.0f, 360.0f));
+  child->SetRotation(Match().Random().Float(0.0f, 360.0f));
   child->StartGrowth(0.0f, childMax, GrowthRate);
   child->ParentDirection = KEXMath::Normalize2(KEXMath::Sub2(Position, q));
 }
 
 void KAECrystal::Shatter() {
-  if (!Game().ShowsEffects()) return;
-  for (int32_t image = 1; image <= kShardImages; ++image) {
-    auto* shards = static_cast<KAPCrystalShards*>(Game().CreateParticle(kParticleCrystalShards));
-    shards->Burst(Position, image);
-  }
+  Match().Emit({.Kind = KAGMatchEventKind::Shards, .Position = Position});
 }
 
 void KAECrystal::Draw() {
-  const float rotation = Rotation;
-  const float size = Size;
-  const vec2 position = Position;
-  Rotation = 360.0f - rotation;
-  Size = size * 1.2f;
+  vec2 position = Position;
   if (!Grown) {
-    Position.x += ParentDirection.x * (MaxSize - size);
-    Position.y += ParentDirection.y * (MaxSize - size);
+    position.x += ParentDirection.x * (MaxSize - Size);
+    position.y += ParentDirection.y * (MaxSize - Size);
   }
-  KAEntity::Draw();
-  Rotation = rotation;
-  Size = size;
-  Position = position;
+  DrawSquare(position, 360.0f - Rotation, Size * 1.2f, FlipX);
 }
 
 void KAECrystal::SaveState(KAGStateBuffer& state) const {

@@ -4,7 +4,7 @@
 
 class KAECrystal : public KAEntity {
  public:
-  explicit KAECrystal(KAGame* game);
+  explicit KAECrystal(KAGMatch* match);
 
   void StartGrowth(float initialSize, float maxSize, float growthRate);
   // Bursts the crystal into shards; the caller removes it afterwards.

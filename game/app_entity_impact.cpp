@@ -1,19 +1,19 @@
 #include "game/app_entity_impact.h"
 
 #include "game/app_entity_ball.h"
-#include "game/app_game_main.h"
+#include "game/app_game_match.h"
 #include "game/app_game_state.h"
 
-KAEImpact::KAEImpact(KAGame* game) : KAEntity(game) { SetBlend(2, 1.0f); }
+KAEImpact::KAEImpact(KAGMatch* match) : KAEntity(match) { SetBlend(2, 1.0f); }
 
 void KAEImpact::SetImpactKind(int32_t kind) {
   ImpactKind = kind;
-  if (kind == kImpactWall) SetTexture(Game().BoardTexture("textures\\objects\\wallimpact"), 30.0f);
-  if (kind == kImpactPaddle) SetTexture(Game().BoardTexture("textures\\objects\\paddleimpact"), 40.0f);
+  if (kind == kImpactWall) SetTexture(Match().BoardTexture("textures\\objects\\wallimpact"), 30.0f);
+  if (kind == kImpactPaddle) SetTexture(Match().BoardTexture("textures\\objects\\paddleimpact"), 40.0f);
 }
 
 void KAEImpact::Update() {
-  const float dt = Game().FrameTime();
+  const float dt = Match().FrameTime();
   if (ImpactKind == kImpactPaddle) {
     // Paddle flashes drift towards the board centre, also when drawn turned under concave paddles.
     const bool towardsRight = (Rotation == 0.0f && !Concave) || (Rotation == 180.0f && Concave);

@@ -4,7 +4,7 @@
 
 class KAEImpact : public KAEntity {
  public:
-  explicit KAEImpact(KAGame* game);
+  explicit KAEImpact(KAGMatch* match);
 
   // 0 wall, 1 paddle; sets the flash image and size of the kind.
   void SetImpactKind(int32_t kind);

@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "engine/math/kex_math.h"
-#include "game/app_game_main.h"
+#include "game/app_game_match.h"
 #include "game/app_game_state.h"
 #include <GL/gl.h>
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl2d/gl_2D.h"
 
-KAEntity::KAEntity(KAGame* game, TBuildSite site)
-    : KEXObject(game, "Entity", ConstructorSite(site)), game_(game) {}
+KAEntity::KAEntity(KAGMatch* match, TBuildSite site)
+    : KEXObject(match, "Entity", ConstructorSite(site)), match_(match) {}
 
 bool KAEntity::IsOutside() const {
   return !(Position.x >= -board::kInsideX && Position.x <= board::kInsideX && Position.y >= -board::kWallY &&
@@ -26,9 +26,9 @@ bool KAEntity::Overlaps(const KAEntity& other) const {
 }
 
 bool KAEntity::OverlapsSolid() const {
-  const KAGame& game = Game();
-  for (int32_t i = 0; i <= game.LastEntity(); ++i) {
-    const KAEntity* other = game.EntityAt(i);
+  const KAGMatch& match = Match();
+  for (int32_t i = 0; i <= match.LastEntity(); ++i) {
+    const KAEntity* other = match.EntityAt(i);
     if (other != this && other->Solid && Overlaps(*other)) return true;
   }
   return false;
@@ -38,19 +38,21 @@ vec2 KAEntity::DirectionOf(float angle) {
   return KEXMath::Normalize2({KEXMath::SinDeg(angle), KEXMath::CosDeg(angle)});
 }
 
-void KAEntity::Remove() { Game().RemoveEntity(this); }
+void KAEntity::Remove() { Match().RemoveEntity(this); }
 
-void KAEntity::Draw() {
+void KAEntity::Draw() { DrawSquare(Position, Rotation, Size, FlipX); }
+
+void KAEntity::DrawSquare(vec2 position, float rotation, float size, bool flipX) const {
   glPushMatrix();
   GLMaterialEngine* materials = kexgl()->MaterialEngine;
   materials->Reset();
   materials->AddTexture(Texture);
   materials->SetBlend(BlendMode, {1.0f, 1.0f, 1.0f}, Alpha);
   materials->Apply();
-  glTranslatef(Position.x, Position.y, 0.0f);
-  glRotatef(Rotation, 0.0f, 0.0f, 1.0f);
-  glScalef(Size, Size, 1.0f);
-  if (FlipX) glScalef(-1.0f, 1.0f, 1.0f);
+  glTranslatef(position.x, position.y, 0.0f);
+  glRotatef(rotation, 0.0f, 0.0f, 1.0f);
+  glScalef(size, size, 1.0f);
+  if (flipX) glScalef(-1.0f, 1.0f, 1.0f);
   if (FlipY) glScalef(1.0f, -1.0f, 1.0f);
   GL_2DSystem::DrawCentredUnitQuad();
   glPopMatrix();

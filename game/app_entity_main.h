@@ -5,11 +5,11 @@
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_object.h"
 
-class KAGame;
+class KAGMatch;
 class KAGStateBuffer;
 class KRTexture;
 
-// Entity kinds handed to KAGame::CreateEntity; any other number makes a plain KAEntity.
+// Entity kinds handed to KAGMatch::CreateEntity; any other number makes a plain KAEntity.
 enum KAEntityKind : int32_t {
   kEntityPaddle = 1,
   kEntityBall = 2,
@@ -31,7 +31,7 @@ inline constexpr float kPaddleReach = 35.0f; // a paddle reaches this far above 
 
 class KAEntity : public KEXObject {
  public:
-  explicit KAEntity(KAGame* game, TBuildSite site = TBuildSite::current());
+  explicit KAEntity(KAGMatch* match, TBuildSite site = TBuildSite::current());
 
   void SetSolid(bool solid) { Solid = solid; }
   void SetTexture(KRTexture* texture, float size) {
@@ -52,14 +52,15 @@ class KAEntity : public KEXObject {
   bool IsOutside() const;
   // Circle overlap; circles that exactly touch do not overlap.
   bool Overlaps(const KAEntity& other) const;
-  // True when any other solid entity of the game overlaps this one.
+  // True when any other solid entity of the match overlaps this one.
   bool OverlapsSolid() const;
   // The unit vector (sin a, cos a) of a direction angle in degrees.
   static vec2 DirectionOf(float angle);
   // Removes and destroys this entity; nothing of it may be touched afterwards.
   void Remove();
 
-  // Draws the entity as one textured square.
+  // Draws the entity as one textured square. Drawing changes nothing of the entity: what it shows
+  // differently from its state, it works out for the picture only.
   virtual void Draw();
   virtual float GetRadius() const { return Size; }
   virtual void Update() {}
@@ -67,7 +68,7 @@ class KAEntity : public KEXObject {
   virtual void SaveState(KAGStateBuffer& state) const;
   virtual void LoadState(KAGStateBuffer& state);
 
-  KAGame& Game() const { return *game_; }
+  KAGMatch& Match() const { return *match_; }
 
   int32_t Kind = 0;
   vec2 Position;
@@ -80,6 +81,10 @@ class KAEntity : public KEXObject {
   float Alpha = 1.0f;
   bool Solid = false;
 
+ protected:
+  // The entity's texture and blend as one square at a place, turn, size and mirroring of the picture.
+  void DrawSquare(vec2 position, float rotation, float size, bool flipX) const;
+
  private:
-  KAGame* game_;
+  KAGMatch* match_;
 };

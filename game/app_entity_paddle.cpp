@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_ini.h"
 #include "engine/math/kex_math.h"
-#include "engine/math/math_random.h"
 #include "game/app_entity_ball.h"
-#include "game/app_game_main.h"
+#include "game/app_game_match.h"
 #include "game/app_game_player.h"
 #include "game/app_game_state.h"
 
@@ -19,22 +17,22 @@ constexpr float kFollowGain = 20.0f;       // computer speed per unit of distanc
 constexpr float kFollowRest = 5.0f;        // computer rests this close to its target
 }  // namespace
 
-KAEPaddle::KAEPaddle(KAGame* game) : KAEntity(game) {
-  SetTexture(game->BoardTexture("textures\\objects\\paddle"), board::kPaddleReach);
+KAEPaddle::KAEPaddle(KAGMatch* match) : KAEntity(match) {
+  SetTexture(match->BoardTexture("textures\\objects\\paddle"), board::kPaddleReach);
 }
 
 void KAEPaddle::SetPlayer(int32_t number) {
   Player = number;
   Position = {number == 1 ? -board::kPaddleX : board::kPaddleX, 0.0f};
   const KAGPlayer* record = Record();
-  if (record && record->IsComputer()) Position.y = static_cast<float>(KMRandom::RandomSign()) * 4.0f;
+  if (record && record->IsComputer()) Position.y = static_cast<float>(Match().Random().Sign()) * 4.0f;
   if (number == 2) FlipX = true;
 }
 
 void KAEPaddle::Move(float speed) {
-  const float dt = Game().FrameTime();
-  if (Game().SlowMotionActive()) {
-    const float limit = Game().Settings().MaxPaddleSpeed;
+  const float dt = Match().FrameTime();
+  if (Match().SlowMotionActive()) {
+    const float limit = Match().Rules.MaxPaddleSpeed;
     SlideSpeed += speed * kSlideAcceleration * dt;
     KEXMath::Clamp(SlideSpeed, -limit, limit);
   } else {
@@ -43,19 +41,18 @@ void KAEPaddle::Move(float speed) {
 }
 
 float KAEPaddle::FrameVelocity() const {
-  const float dt = Game().FrameTime();
+  const float dt = Match().FrameTime();
   return dt > 0.0f ? (Position.y - FrameStartY) / dt : 0.0f;
 }
 
 void KAEPaddle::Update() {
   FrameStartY = Position.y;
-  if (Game().SlowMotionActive()) Slide(Game().FrameTime());
+  if (Match().SlowMotionActive()) Slide(Match().FrameTime());
   if (const KAGPlayer* record = Record()) {
     if (record->IsHuman()) {
       Steer();
     } else if (record->IsComputer()) {
       Follow();
-      JoinCheck();
     }
   }
   if (Position.y < -kBound || Position.y > kBound) SlideSpeed = 0.0f;
@@ -76,41 +73,32 @@ void KAEPaddle::Slide(float dt) {
 }
 
 void KAEPaddle::Steer() {
-  const KAGame& game = Game();
-  const float limit = game.Settings().MaxPaddleSpeed;
-  if (game.StepDriven) {
-    Move(limit * game.StepDrive(Player));
-    return;
-  }
-  float speed = 0.0f;
-  if (KeyboardEnabled()) {
-    if (game.ActionDown("Up", Group())) speed = -1.0f;
-    if (game.ActionDown("Down", Group())) speed = 1.0f;
-    speed *= limit;
-  }
-  speed += limit * game.PadSteering(Player);
-  KEXMath::Clamp(speed, -limit, limit);
+  const KAGMatch& match = Match();
+  const float limit = match.Rules.MaxPaddleSpeed;
+  float speed = limit * match.SideDrive(Player);
+  // Keys and a pad together may ask for more than the top speed; a step input never does.
+  if (!match.StepDriven) KEXMath::Clamp(speed, -limit, limit);
   Move(speed);
 }
 
 void KAEPaddle::Follow() {
-  const KAGame& game = Game();
+  const KAGMatch& match = Match();
   const KAEBall* ball = LastBall();
-  if (game.State != kStateServe && ball == nullptr) return;
-  const KADifficulty difficulty = game.Match().Difficulty;
+  if (match.State != kStateServe && ball == nullptr) return;
+  const KADifficulty difficulty = match.Rules.Match.Difficulty;
   if (difficulty == KADifficulty::Classic) {
-    FollowClassic(game.State == kStateServe ? 0.0f : ball->Position.y);
+    FollowClassic(match.State == kStateServe ? 0.0f : ball->Position.y);
   } else {
-    FollowLikeAPerson(game.State == kStateServe ? nullptr : ball, DifficultyProfile(difficulty));
+    FollowLikeAPerson(match.State == kStateServe ? nullptr : ball, DifficultyProfile(difficulty));
   }
 }
 
 // The last ball of the entity list, or none.
 const KAEBall* KAEPaddle::LastBall() const {
-  const KAGame& game = Game();
+  const KAGMatch& match = Match();
   const KAEntity* ball = nullptr;
-  for (int32_t i = 0; i <= game.LastEntity(); ++i) {
-    const KAEntity* entity = game.EntityAt(i);
+  for (int32_t i = 0; i <= match.LastEntity(); ++i) {
+    const KAEntity* entity = match.EntityAt(i);
     if (entity->Kind == kEntityBall) ball = entity;
   }
   return static_cast<const KAEBall*>(ball);
@@ -119,9 +107,9 @@ const KAEBall* KAEPaddle::LastBall() const {
 void KAEPaddle::FollowClassic(float target) {
   const float distance = std::fabs(target - Position.y);
   float speed = distance * kFollowGain;
-  KEXMath::Clamp(speed, 0.0f, Game().Settings().MaxPaddleSpeed);
+  KEXMath::Clamp(speed, 0.0f, Match().Rules.MaxPaddleSpeed);
   // At low frame rates one frame's step would pass the target and the paddle would swing about it.
-  const float dt = Game().FrameTime();
+  const float dt = Match().FrameTime();
   if (dt > 0.0f) speed = std::min(speed, distance / dt);
   if (Position.y - kFollowRest > target) Move(-speed);
   if (Position.y + kFollowRest < target) Move(speed);
@@ -130,42 +118,29 @@ void KAEPaddle::FollowClassic(float target) {
 // Without a ball (the serve wait) the paddle goes back to the centre and forgets what it saw. A frame's
 // step never passes the target, however long the frame.
 void KAEPaddle::FollowLikeAPerson(const KAEBall* ball, const TDifficultyProfile& profile) {
-  const KAGame& game = Game();
-  const float dt = game.FrameTime();
+  const KAGMatch& match = Match();
+  const float dt = match.FrameTime();
   float target = 0.0f;
   if (ball == nullptr) {
     Sight.Forget();
   } else {
     const float towards = KAEntity::DirectionOf(ball->Angle).x;
     const bool approaching = Player == 1 ? towards < 0.0f : towards > 0.0f;
-    Sight.See(dt, ball->Position.y, ball->Speed, approaching, profile);
+    Sight.See(dt, ball->Position.y, ball->Speed, approaching, profile, match.Random());
     target = Sight.Target();
   }
   const float distance = std::fabs(target - Position.y);
-  float speed = std::min(distance * kFollowGain, profile.SpeedShare * game.Settings().MaxPaddleSpeed);
+  float speed = std::min(distance * kFollowGain, profile.SpeedShare * match.Rules.MaxPaddleSpeed);
   if (dt > 0.0f) speed = std::min(speed, distance / dt);
   if (Position.y - kFollowRest > target) Move(-speed);
   if (Position.y + kFollowRest < target) Move(speed);
 }
 
-void KAEPaddle::JoinCheck() {
-  const KAGame& game = Game();
-  if (!KeyboardEnabled() || game.StepDriven) return;
-  if (game.ActionDown("Up", Group()) || game.ActionDown("Down", Group())) Record()->Join();
-}
-
-bool KAEPaddle::KeyboardEnabled() const {
-  const KAIni& settings = Game().Settings();
-  return (Player == 1 ? settings.Player1 : settings.Player2).Keyboard;
-}
-
-const char* KAEPaddle::Group() const { return Player == 1 ? "Player1" : "Player2"; }
-
-KAGPlayer* KAEPaddle::Record() const { return Game().GetPlayer(Player); }
+KAGPlayer* KAEPaddle::Record() const { return Match().GetPlayer(Player); }
 
 void KAEPaddle::Draw() {
-  FlipX = Game().ConcaveActive() ? Player != 2 : Player == 2;
-  KAEntity::Draw();
+  const bool flip = Match().ConcaveActive() ? Player != 2 : Player == 2;
+  DrawSquare(Position, Rotation, Size, flip);
 }
 
 void KAEPaddle::SaveState(KAGStateBuffer& state) const {
@@ -173,6 +148,7 @@ void KAEPaddle::SaveState(KAGStateBuffer& state) const {
   state.Put(Player);
   state.PutFloat(FrameStartY);
   state.PutFloat(SlideSpeed);
+  Sight.SaveState(state);
 }
 
 void KAEPaddle::LoadState(KAGStateBuffer& state) {
@@ -181,4 +157,5 @@ void KAEPaddle::LoadState(KAGStateBuffer& state) {
   if (Player != 1 && Player != 2) state.Fail();
   FrameStartY = state.GetFloat();
   SlideSpeed = state.GetFloat();
+  Sight.LoadState(state);
 }

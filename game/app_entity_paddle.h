@@ -1,5 +1,5 @@
 #pragma once
-// A paddle: steered by a human's actions or the computer's rule, sliding during slow motion.
+// A paddle: steered by a human side's drive or the computer's rule, sliding during slow motion.
 #include "game/app_entity_main.h"
 #include "game/app_game_difficulty.h"
 
@@ -8,13 +8,13 @@ class KAGPlayer;
 
 class KAEPaddle : public KAEntity {
  public:
-  explicit KAEPaddle(KAGame* game);
+  explicit KAEPaddle(KAGMatch* match);
 
   void SetPlayer(int32_t number);
   // One frame of drive at a signed speed in units per second.
   void Move(float speed);
   void Update() override;
-  // Mirrors the image while concave paddles are shown, then draws the square.
+  // Draws the square mirrored the other way while concave paddles are shown.
   void Draw() override;
   void SaveState(KAGStateBuffer& state) const override;
   void LoadState(KAGStateBuffer& state) override;
@@ -34,8 +34,5 @@ class KAEPaddle : public KAEntity {
   void FollowClassic(float target);
   void FollowLikeAPerson(const KAEBall* ball, const TDifficultyProfile& profile);
   const KAEBall* LastBall() const;
-  void JoinCheck();
-  bool KeyboardEnabled() const;
-  const char* Group() const;
   KAGPlayer* Record() const;
 };

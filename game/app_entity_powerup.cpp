@@ -1,10 +1,8 @@
 #include "game/app_entity_powerup.h"
 
-#include "engine/math/math_random.h"
 #include "game/app_entity_crystal.h"
-#include "game/app_game_main.h"
+#include "game/app_game_match.h"
 #include "game/app_game_state.h"
-#include "game/app_particle_main.h"
 #include <GL/gl.h>
 #include "engine/gl/gl_main.h"
 #include "engine/gl2d/gl_2D.h"
@@ -14,17 +12,15 @@ namespace {
 constexpr float kAppearRange = 100.0f;  // power-ups appear within this distance of the centre on each axis
 }  // namespace
 
-KAEPowerUp::KAEPowerUp(KAGame* game) : KAEntity(game) {
+KAEPowerUp::KAEPowerUp(KAGMatch* match) : KAEntity(match) {
   SetTexture(nullptr, 20.0f);
   SetBlend(1, 1.0f);
-  SetKind(KindOfDraw(KMRandom::RandomInt(0, 9)));
-  game->PlaySound("sounds\\powerup_appears");
+  SetKind(KindOfDraw(match->Random().Int(0, 9)));
+  match->PlaySound("sounds\\powerup_appears");
   SetFlipY(true);
-  Position.x = KMRandom::RandomFloat(-kAppearRange, kAppearRange);
-  Position.y = KMRandom::RandomFloat(-kAppearRange, kAppearRange);
-  if (game->ShowsEffects()) {
-    static_cast<KAPPowerUpAppears*>(game->CreateParticle(kParticlePowerUpAppears))->Burst(Position);
-  }
+  Position.x = match->Random().Float(-kAppearRange, kAppearRange);
+  Position.y = match->Random().Float(-kAppearRange, kAppearRange);
+  match->Emit({.Kind = KAGMatchEventKind::PowerUpAppears, .Position = Position});
 }
 
 int32_t KAEPowerUp::KindOfDraw(int32_t draw) {
@@ -43,29 +39,29 @@ const char* KAEPowerUp::IconOf(int32_t kind) {
 
 void KAEPowerUp::SetKind(int32_t kind) {
   PowerUpKind = kind;
-  if (const char* icon = IconOf(kind)) Texture = Game().BoardTexture(icon);
+  if (const char* icon = IconOf(kind)) Texture = Match().BoardTexture(icon);
 }
 
 void KAEPowerUp::Apply() {
-  KAGame& game = Game();
+  KAGMatch& match = Match();
   // A collected effect starts over at its full duration; durations never add up.
   switch (PowerUpKind) {
-    case kPowerUpMosaic: game.MosaicTime = 5.0f; break;
-    case kPowerUpFlower: game.FlowerTime = 7.0f; break;
-    case kPowerUpSlowMotion: game.SlowMotionTime = 4.0f; break;
-    case kPowerUpWallCrystals: game.WallCrystals = 1; break;
-    case kPowerUpConcave: game.ConcaveTime = 10.0f; break;
+    case kPowerUpMosaic: match.MosaicTime = 5.0f; break;
+    case kPowerUpFlower: match.FlowerTime = 7.0f; break;
+    case kPowerUpSlowMotion: match.SlowMotionTime = 4.0f; break;
+    case kPowerUpWallCrystals: match.WallCrystals = 1; break;
+    case kPowerUpConcave: match.ConcaveTime = 10.0f; break;
     case kPowerUpBomb: Bomb(); break;
     default: break;
   }
-  game.PlaySound("sounds\\pickup");
+  match.PlaySound("sounds\\pickup");
 }
 
 void KAEPowerUp::Bomb() {
-  KAGame& game = Game();
-  for (int32_t i = game.LastEntity(); i >= 0; --i) {
-    if (i > game.LastEntity()) continue;
-    KAEntity* entity = game.EntityAt(i);
+  KAGMatch& match = Match();
+  for (int32_t i = match.LastEntity(); i >= 0; --i) {
+    if (i > match.LastEntity()) continue;
+    KAEntity* entity = match.EntityAt(i);
     if (entity->Kind != kEntityCrystal) continue;
     auto* crystal = static_cast<KAECrystal*>(entity);
     crystal->Shatter();
@@ -75,8 +71,8 @@ void KAEPowerUp::Bomb() {
 
 void KAEPowerUp::Draw() {
   KAEntity::Draw();
-  if (FrameImage == nullptr) FrameImage = Game().BoardTexture("textures\\objects\\icon");
-  const float wobble = KEXMath::SinDeg(Game().StateTime * 400.0f) * 0.05f;
+  if (FrameImage == nullptr) FrameImage = Match().BoardTexture("textures\\objects\\icon");
+  const float wobble = KEXMath::SinDeg(Match().StateTime * 400.0f) * 0.05f;
   glPushMatrix();
   glTranslatef(Position.x, Position.y, 0.0f);
   glScalef(1.0f + wobble, 1.0f - wobble, 1.0f);

@@ -14,7 +14,7 @@ enum KAPowerUpKind : int32_t {
 class KAEPowerUp : public KAEntity {
  public:
   // Draws its kind and place, plays its sound and bursts its appearance.
-  explicit KAEPowerUp(KAGame* game);
+  explicit KAEPowerUp(KAGMatch* match);
 
   void SetKind(int32_t kind);
   // Starts the effect of the kind; the ball removes the power-up afterwards.

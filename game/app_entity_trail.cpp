@@ -4,21 +4,19 @@
 
 #include "engine/math/kex_math.h"
 #include "game/app_entity_ball.h"
-#include "game/app_game_main.h"
+#include "game/app_game_match.h"
 #include "game/app_game_state.h"
 #include <GL/gl.h>
-#include "app/app_main.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/gl_stencilbuffer.h"
-#include "game/screens/app_glscene_main.h"
 
 namespace {
 constexpr float kHalfWidth = 4.0f;
 constexpr int32_t kMostSegments = 65536;
 }  // namespace
 
-KAETrail::KAETrail(KAGame* game) : KAEntity(game) {}
+KAETrail::KAETrail(KAGMatch* match) : KAEntity(match) {}
 
 KAETrail::~KAETrail() {
   if (Ball) Ball->Trail = nullptr;
@@ -32,24 +30,26 @@ void KAETrail::AddPoint(vec2 point) {
 }
 
 void KAETrail::Update() {
-  const float dt = Game().FrameTime();
+  const float dt = Match().FrameTime();
   for (KAETElement& segment : Segments) segment.Life -= dt;
   std::erase_if(Segments, [](const KAETElement& segment) { return !(segment.Life > 0.0f); });
   if (Segments.empty()) Remove();
 }
 
 void KAETrail::Draw() {
-  if (Texture == nullptr) Texture = Game().BoardTexture("textures\\objects\\trail");
+  if (Texture == nullptr) Texture = Match().BoardTexture("textures\\objects\\trail");
   GLMaterialEngine* materials = kexgl()->MaterialEngine;
   materials->Reset();
   materials->SetBlend(1, {1.0f, 1.0f, 1.0f}, 1.0f);
   materials->AddTexture(Texture);
   materials->Apply();
   // Where the strip overlaps itself each pixel is lit only once.
-  GLStencilBuffer* stencil = app()->Scene->StencilBuffer;
-  stencil->Enable();
-  stencil->Clear();
-  stencil->SetMode(1);
+  GLStencilBuffer* stencil = Match().BoardStencil();
+  if (stencil != nullptr) {
+    stencil->Enable();
+    stencil->Clear();
+    stencil->SetMode(1);
+  }
   glBegin(GL_QUAD_STRIP);
   for (auto segment = Segments.rbegin(); segment != Segments.rend(); ++segment) {
     glColor4f(0.3f, 0.3f, 0.3f, segment->Life);
@@ -59,7 +59,7 @@ void KAETrail::Draw() {
     glVertex2f(segment->Right.x, segment->Right.y);
   }
   glEnd();
-  stencil->Disable();
+  if (stencil != nullptr) stencil->Disable();
 }
 
 void KAETrail::SaveState(KAGStateBuffer& state) const {

@@ -16,7 +16,7 @@ struct KAETElement {
 
 class KAETrail : public KAEntity {
  public:
-  explicit KAETrail(KAGame* game);
+  explicit KAETrail(KAGMatch* match);
   // Lets its ball know that the trail is gone.
   ~KAETrail() override;
 

@@ -1,14 +1,14 @@
 #include "game/app_entity_warp.h"
 
-#include "game/app_game_main.h"
+#include "game/app_game_match.h"
 
-KAEWarp::KAEWarp(KAGame* game) : KAEntity(game) {
-  SetTexture(game->BoardTexture("textures\\objects\\warp"), 20.0f);
+KAEWarp::KAEWarp(KAGMatch* match) : KAEntity(match) {
+  SetTexture(match->BoardTexture("textures\\objects\\warp"), 20.0f);
   SetBlend(1, 0.4f);
 }
 
 void KAEWarp::Update() {
-  const float dt = Game().FrameTime();
+  const float dt = Match().FrameTime();
   Alpha -= dt;
   Size += 20.0f * dt;
   if (Alpha <= 0.0f) Remove();

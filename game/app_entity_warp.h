@@ -4,7 +4,7 @@
 
 class KAEWarp : public KAEntity {
  public:
-  explicit KAEWarp(KAGame* game);
+  explicit KAEWarp(KAGMatch* match);
 
   void SetRing(float opacity, float size) {
     Alpha = opacity;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/math/math_random.h"
+#include "game/app_game_state.h"
 #include "game/app_entity_main.h"
 
 namespace {
@@ -24,10 +25,10 @@ void KAGBallSight::Forget() {
 }
 
 void KAGBallSight::See(float frameTime, float ballY, float ballSpeed, bool approaching,
-                       const TDifficultyProfile& profile) {
+                       const TDifficultyProfile& profile, KMRandomSequence& random) {
   clock_ += frameTime;
   if (count_ == 0 || clock_ - Sample(0).Time >= kSpacing) Record(ballY);
-  if (approaching && !approaching_) aimShare_ = KMRandom::RandomFloat(-1.0f, 1.0f);
+  if (approaching && !approaching_) aimShare_ = random.Float(-1.0f, 1.0f);
   approaching_ = approaching;
   // What was seen, carried on at the speed it was seen moving: a straight path costs no lag, a bounce
   // or a hit is noticed one reaction time late.
@@ -58,4 +59,32 @@ float KAGBallSight::SeenY(float reactionTime) const {
     return earlier.Y + (later.Y - earlier.Y) * share;
   }
   return Sample(count_ - 1).Y;
+}
+
+void KAGBallSight::SaveState(KAGStateBuffer& state) const {
+  state.Put(count_);
+  // Newest first, so that equal sights give equal bytes wherever their ring stands.
+  for (int32_t age = 0; age < count_; ++age) {
+    state.PutFloat(Sample(age).Time);
+    state.PutFloat(Sample(age).Y);
+  }
+  state.PutFloat(clock_);
+  state.PutFloat(aimShare_);
+  state.Put<uint8_t>(approaching_);
+  state.PutFloat(target_);
+}
+
+void KAGBallSight::LoadState(KAGStateBuffer& state) {
+  count_ = state.GetCount(kCapacity);
+  newest_ = count_ - 1;
+  for (int32_t age = 0; age < count_; ++age) {
+    TSample& sample = samples_[static_cast<size_t>(newest_ - age)];
+    sample.Time = state.GetFloat();
+    sample.Y = state.GetFloat();
+  }
+  clock_ = state.GetFloat();
+  aimShare_ = state.GetFloat();
+  if (aimShare_ < -1.0f || aimShare_ > 1.0f) state.Fail();
+  approaching_ = state.GetBool();
+  target_ = state.GetFloat();
 }

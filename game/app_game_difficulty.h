@@ -5,6 +5,9 @@
 
 #include "game/app_game_settings.h"
 
+class KAGStateBuffer;
+class KMRandomSequence;
+
 // Easy and Normal: the ball is seen one reaction time late, the paddle moves at a share of the top
 // speed, and it aims off the ball by an amount drawn for each approach that grows with the ball's speed.
 struct TDifficultyProfile {
@@ -24,10 +27,14 @@ class KAGBallSight {
   // Forgets the ball: a new one is seen from its first sample on.
   void Forget();
   // Takes this frame's sample of the ball; a new approach (the ball turning towards the paddle)
-  // draws a new aim error.
-  void See(float frameTime, float ballY, float ballSpeed, bool approaching, const TDifficultyProfile& profile);
+  // draws a new aim error from the sequence.
+  void See(float frameTime, float ballY, float ballSpeed, bool approaching, const TDifficultyProfile& profile,
+           KMRandomSequence& random);
   // The height the paddle goes for.
   float Target() const { return target_; }
+  // What it has seen, for saved game states: a step depends on it.
+  void SaveState(KAGStateBuffer& state) const;
+  void LoadState(KAGStateBuffer& state);
 
  private:
   struct TSample {

@@ -6,9 +6,6 @@
 #include <fstream>
 #include <utility>
 
-#include "app/app_constant.h"
-#include "app/app_ini.h"
-#include "app/app_main.h"
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
@@ -30,6 +27,7 @@
 #include "game/app_entity_warp.h"
 #include "game/app_game_highscore.h"
 #include "game/app_game_options.h"
+#include "game/app_game_pads.h"
 #include "game/app_game_player.h"
 #include "game/app_particle_main.h"
 #include "platform/platform_audio.h"
@@ -37,9 +35,6 @@
 #include "platform/platform_files.h"
 
 namespace {
-constexpr float kServeWait = 2.0f;           // seconds from a goal or a new game to the serve
-constexpr float kPowerUpInterval = 13.0f;    // seconds between power-up attempts
-constexpr int32_t kMaxPowerUps = 3;          // never more on the board at once
 constexpr float kMenuSoundTime = 0.1f;       // a screen plays its opening sound here
 constexpr float kMenuInputDelay = 0.2f;      // and takes input from here on
 constexpr int32_t kMaxNameLength = 25;
@@ -54,21 +49,18 @@ constexpr float kWinnerInputDelay = 1.0f;  // keys held from the last rally do n
 constexpr float kWinnerTime = 6.0f;        // then it moves on by itself
 const TMatchSettings kDefaultMatch;
 const TOptions kDefaultOptions;
-constexpr float kGoalRumble = 0.8f;          // strength 0 ... 1
-constexpr float kGoalRumbleSeconds = 0.4f;
+const TGameplaySettings kDefaultGameplay;
+const TPictureSettings kDefaultPicture;
 constexpr float kOnlineOnlyNoticeSeconds = 2.5f;
 // Kept as a string: without music the game looks for it every frame, and a name this long would
 // otherwise be copied to the heap each time.
 const std::string kMusic = "sounds\\hydrotopos";
-
-struct TRing {
-  float Opacity, Size;
-};
-constexpr TRing kServeRings[] = {{0.8f, 10.0f}, {0.6f, 20.0f}, {0.4f, 30.0f}, {0.2f, 40.0f}};
+constexpr int32_t kShardImages = 5;
 }  // namespace
 
-KAGame::KAGame(KEXObject* parent) : KEXObject(parent, "Game") {
-  Entities = new KRList(this, false, true, true);
+KAGame::KAGame(KEXObject* parent, TGameServices services)
+    : KEXObject(parent, "Game"), match_(new KAGMatch(this)), services_(std::move(services)) {
+  match_->SetPresentation(this);
   Particles = new KRList(this, false, true, true);
   HighScores = new KAGHighScore(this);
   OptionsScreen = new KAGOptions(*this);
@@ -76,9 +68,9 @@ KAGame::KAGame(KEXObject* parent) : KEXObject(parent, "Game") {
 
 KAGame::~KAGame() {
   ClearGame();
-  // The lists own their items; free them here, before the object base frees the children again.
-  delete Entities;
-  Entities = nullptr;
+  delete match_;  // before the emitters: a ball leaving the board lets go of its sparks
+  match_ = nullptr;
+  // The list owns its items; free it here, before the object base frees the children again.
   delete Particles;
   Particles = nullptr;
   delete HighScores;  // saves the table
@@ -100,44 +92,14 @@ void KAGame::SetState(int32_t state) {
   // Help and hints return to the state before them, never to each other.
   const auto isInfoScreen = [](int32_t s) { return s == kStateHelp || s == kStateHints; };
   if (isInfoScreen(state) && !isInfoScreen(State)) PreviousState = State;
-  State = state;
-  StateTime = 0.0f;
+  match_->SetState(state);
   if (state != kStateOnline) LanFinder.Close();
   if (state != kStateMainMenu) return;
   if (KAGameView* view = GetView()) view->FlashMenuFadeIn();
 }
 
-KAGPlayer* KAGame::GetPlayer(int32_t number) const {
-  if (number == 1) return Player1;
-  if (number == 2) return Player2;
-  return nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Lists
-
-KAEntity* KAGame::CreateEntity(int32_t kind) {
-  KAEntity* entity;
-  switch (kind) {
-    case kEntityPaddle: entity = new KAEPaddle(this); break;
-    case kEntityBall: entity = new KAEBall(this); break;
-    case kEntityImpact: entity = new KAEImpact(this); break;
-    case kEntityTrail: entity = new KAETrail(this); break;
-    case kEntityWarp: entity = new KAEWarp(this); break;
-    case kEntityCrystal: entity = new KAECrystal(this); break;
-    case kEntityPowerUp: entity = new KAEPowerUp(this); break;
-    default: entity = new KAEntity(this); break;
-  }
-  entity->Kind = kind;
-  Entities->Add(entity);
-  return entity;
-}
-
-KAEntity* KAGame::EntityAt(int32_t index) const { return static_cast<KAEntity*>(Entities->GetItem(index)); }
-
-int32_t KAGame::LastEntity() const { return Entities->LastIndex(); }
-
-void KAGame::RemoveEntity(KAEntity* entity) { Entities->Delete(entity); }
 
 KAParticle* KAGame::CreateParticle(int32_t kind) {
   KAParticle* particle;
@@ -164,10 +126,14 @@ void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle);
 // ---------------------------------------------------------------------------------------------
 // Frame
 
-void KAGame::UpdateFrame() {
+void KAGame::UpdateFrame() { RunPass(kex()->Timer->GetFrameTime(), KMRandom::Simulation()); }
+
+void KAGame::RunPass(float seconds, KMRandomSequence& random) {
+  frameSeconds_ = seconds;
+  passRandom_ = &random;
   kex()->Timer->SetTimeScale(1.0f);
   const bool openedByKey = std::exchange(StateOpenedByKey, false);
-  if (!openedByKey && (State > kStateServe || !Frozen())) kex()->Timer->Advance(StateTime);
+  if (!openedByKey && (State > kStateServe || !Frozen())) StateTime += frameSeconds_;
   if (OnlineErrorFrame()) {
     StartMusic();
     return;
@@ -191,24 +157,20 @@ void KAGame::UpdateFrame() {
 }
 
 void KAGame::NewSteppedGame(uint32_t seed) {
-  KMRandom::SetSimulationSeed(seed);
-  NewGame();
+  match_->StepRandom.Seed = seed;
+  NewGame(match_->StepRandom);
   StepDriven = true;
+  // Both machines show the same names.
+  for (int32_t side : {1, 2}) match_->HumanNames[side - 1] = HumanName(side);
   Player1->Join();
   Player2->Join();
   StepTimeScale = 1.0f;
-  StepSeed = KMRandom::Seed();
 }
 
 void KAGame::StepMatch(const KAGStepInput& input) {
   StepInput = input;
-  KEXTimer* timer = kex()->Timer;
-  KMRandom::SetSimulationSeed(StepSeed);
-  timer->SetTimeScale(StepTimeScale);
-  timer->SetFrameTime(kStepSeconds * StepTimeScale * timer->SpeedFactor);
-  UpdateFrame();
-  StepTimeScale = timer->TimeScale;
-  StepSeed = KMRandom::Seed();
+  // The step's time follows from the match's own time scale, decided by its previous step.
+  RunPass(kStepSeconds * StepTimeScale * kex()->Timer->SpeedFactor, match_->StepRandom);
 }
 
 float KAGame::StepDrive(int32_t player) const {
@@ -216,72 +178,152 @@ float KAGame::StepDrive(int32_t player) const {
   return static_cast<float>(StepInput.Drive[player - 1]) / 127.0f;
 }
 
-void KAGame::RunBoard() {
-  if (SlowMotionActive()) kex()->Timer->SetTimeScale(0.5f);  // takes effect from the next frame
-  SchedulePowerUp();
-  RunEffectTimers();
-  UpdateEntities();
+void KAGame::RunMatchStep() {
+  // Slow motion slows the clock from the next frame on; the sounds of this step already follow it.
+  kex()->Timer->SetTimeScale(match_->ClockScale());
+  RefreshRules();
+  SetSideDrives();
+  match_->Step({.Seconds = frameSeconds_, .Random = passRandom_});
+  JoinChecks();
   UpdateParticles();
 }
 
-void KAGame::SchedulePowerUp() {
-  kex()->Timer->Advance(PowerUpTime);
-  if (PowerUpTime <= kPowerUpInterval) return;
-  PowerUpTime = 0.0f;
-  int32_t onBoard = 0;
-  for (int32_t i = 0; i <= LastEntity(); ++i) {
-    if (EntityAt(i)->Kind == kEntityPowerUp) ++onBoard;
+void KAGame::SetSideDrives() {
+  for (int32_t player : {1, 2}) {
+    float& drive = match_->Drive[player - 1];
+    if (StepDriven) {
+      drive = StepDrive(player);
+      continue;
+    }
+    const char* group = player == 1 ? "Player1" : "Player2";
+    float keys = 0.0f;
+    if (KeyboardEnabled(player)) {
+      if (ActionDown("Up", group)) keys = -1.0f;
+      if (ActionDown("Down", group)) keys = 1.0f;
+    }
+    drive = keys + PadSteering(player);
   }
-  if (onBoard < kMaxPowerUps) CreateEntity(kEntityPowerUp);
 }
 
-void KAGame::RunEffectTimers() {
-  // Timers keep falling below 0; an effect is active while its time is above 0.
-  const KEXTimer* timer = kex()->Timer;
-  timer->Retreat(MosaicTime);
-  timer->Retreat(FlowerTime);
-  timer->Retreat(SlowMotionTime);
-  timer->Retreat(ConcaveTime);
+// A computer side is taken over by a human pressing its keys.
+void KAGame::JoinChecks() {
+  if (StepDriven) return;
+  for (int32_t player : {1, 2}) {
+    KAGPlayer* record = GetPlayer(player);
+    if (!record || !record->IsComputer() || !KeyboardEnabled(player)) continue;
+    const char* group = player == 1 ? "Player1" : "Player2";
+    if (ActionDown("Up", group) || ActionDown("Down", group)) record->Join();
+  }
 }
 
-void KAGame::UpdateEntities() {
-  // From the last index down; entries removed meanwhile are skipped, new ones wait a frame.
-  for (int32_t i = LastEntity(); i >= 0; --i) {
-    if (i > LastEntity()) continue;
-    EntityAt(i)->Update();
-  }
+bool KAGame::KeyboardEnabled(int32_t player) const {
+  return player == 1 || player == 2 ? Options().Players[player - 1].Keyboard : false;
+}
+
+void KAGame::RefreshRules() {
+  TMatchRules& rules = match_->Rules;
+  static_cast<TGameplaySettings&>(rules) = Gameplay();
+  rules.Match = MatchSettings();
 }
 
 void KAGame::UpdateParticles() {
   if (!ShowsEffects()) return;  // particles are only shown; a rollback does not run them again
+  ReleaseEmitters(nullptr);
   for (int32_t i = LastParticle(); i >= 0; --i) {
     if (i > LastParticle()) continue;
     ParticleAt(i)->Update();
   }
 }
 
+void KAGame::ReleaseEmitters(const KAEntity* gone) {
+  const auto onBoard = [this](const KAEntity* ball) {
+    for (int32_t i = 0; i <= LastEntity(); ++i) {
+      if (EntityAt(i) == ball) return true;
+    }
+    return false;
+  };
+  for (int32_t i = LastParticle(); i >= 0; --i) {
+    KAParticle* emitter = ParticleAt(i);
+    if (emitter->Ball == nullptr) continue;
+    if (gone != nullptr ? emitter->Ball != gone : onBoard(emitter->Ball)) continue;
+    // The flowers live on until they have faded; sparks go with their ball.
+    if (emitter->Kind == kParticleBallSparks) {
+      RemoveParticle(emitter);
+    } else {
+      emitter->Ball = nullptr;
+    }
+  }
+}
+
+KAParticle* KAGame::EmitterOf(const KAEntity* ball, int32_t kind) const {
+  for (int32_t i = 0; i <= LastParticle(); ++i) {
+    KAParticle* emitter = ParticleAt(i);
+    if (emitter->Ball == ball && emitter->Kind == kind) return emitter;
+  }
+  return nullptr;
+}
+
+void KAGame::Present(const KAGMatchEvent& event) {
+  KAGameView* view = View;
+  switch (event.Kind) {
+    case KAGMatchEventKind::Sound: PlaySound(event.Name); break;
+    case KAGMatchEventKind::Rumble: RumblePad(event.Player, event.Strength, event.Seconds); break;
+    case KAGMatchEventKind::NewBall:
+      if (view) view->FlashNewBall();
+      break;
+    case KAGMatchEventKind::Goal:
+      if (view) view->FlashScore(event.OwnGoal ? 1 : 0);
+      if (services_.CountGoal) services_.CountGoal();
+      break;
+    case KAGMatchEventKind::BlurStrength:
+      if (view) view->SetBlurStrength(event.Strength);
+      break;
+    case KAGMatchEventKind::BackgroundSpin:
+      if (view) view->SetBackgroundSpin(event.Strength);
+      break;
+    case KAGMatchEventKind::Sparks:
+    case KAGMatchEventKind::Flowers: BurstAtBall(event); break;
+    case KAGMatchEventKind::BallGone: ReleaseEmitters(event.Source); break;
+    case KAGMatchEventKind::Shards:
+      for (int32_t image = 1; image <= kShardImages; ++image) {
+        static_cast<KAPCrystalShards*>(CreateParticle(kParticleCrystalShards))->Burst(event.Position, image);
+      }
+      break;
+    case KAGMatchEventKind::PowerUpAppears:
+      static_cast<KAPPowerUpAppears*>(CreateParticle(kParticlePowerUpAppears))->Burst(event.Position);
+      break;
+  }
+}
+
+void KAGame::BurstAtBall(const KAGMatchEvent& event) {
+  if (event.Kind == KAGMatchEventKind::Sparks) {
+    // The flowers are over: their emitter lives on until they have faded.
+    if (KAParticle* flowers = EmitterOf(event.Source, kParticleFlowers)) flowers->Ball = nullptr;
+    auto* sparks = static_cast<KAPBallSparks*>(EmitterOf(event.Source, kParticleBallSparks));
+    if (!sparks) {
+      sparks = static_cast<KAPBallSparks*>(CreateParticle(kParticleBallSparks));
+      sparks->Ball = event.Source;
+    }
+    for (int32_t i = 0; i < event.Count; ++i) sparks->Burst(event.Position, event.Strength);
+    return;
+  }
+  auto* flowers = static_cast<KAPFlowers*>(EmitterOf(event.Source, kParticleFlowers));
+  if (!flowers) {
+    flowers = static_cast<KAPFlowers*>(CreateParticle(kParticleFlowers));
+    flowers->Ball = event.Source;
+    flowers->Burst(event.Position);
+  }
+  for (int32_t i = 0; i < event.Count; ++i) flowers->Burst(event.Position);
+}
+
 void KAGame::PlayFrame() {
-  if (!Frozen()) RunBoard();
+  if (!Frozen()) RunMatchStep();
   MatchControls();
 }
 
 void KAGame::ServeFrame() {
-  if (!Frozen()) {
-    RunBoard();
-    if (StateTime >= kServeWait) ServeBall();
-  }
+  if (!Frozen()) RunMatchStep();
   MatchControls();
-}
-
-void KAGame::ServeBall() {
-  SetState(kStatePlay);
-  auto* ball = static_cast<KAEBall*>(CreateEntity(kEntityBall));
-  ball->SetAngle(ServeAngle);
-  ball->SetSpeed(Settings().BallStartSpeed);
-  if (KAGameView* view = GetView()) view->FlashNewBall();
-  for (const TRing& ring : kServeRings) {
-    static_cast<KAEWarp*>(CreateEntity(kEntityWarp))->SetRing(ring.Opacity, ring.Size);
-  }
 }
 
 void KAGame::MatchControls() {
@@ -298,7 +340,7 @@ void KAGame::MatchControls() {
   if (!Paused) FocusPause = false;
   if (MenuActionPressed("Quit")) {
     // An endless match ends at once; a match to a score limit asks first.
-    if (Match().ScoreLimit != ka::match::kNoScoreLimit) {
+    if (MatchSettings().ScoreLimit != ka::match::kNoScoreLimit) {
       ConfirmingQuit = true;
       return;
     }
@@ -669,79 +711,39 @@ void KAGame::PickCell() {
 }
 
 void KAGame::SetQuit() const {
-  if (KEXApp* application = app()) application->Quit = true;
+  if (services_.RequestQuit) services_.RequestQuit();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Match
 
 void KAGame::ClearGame() {
-  Entities->Clear();  // entities first: a ball removes its spark emitter from the other list
+  match_->Clear();  // the match first: a ball takes its spark emitter from the other list
   Particles->Clear();
-  delete Player1;
-  Player1 = nullptr;
-  delete Player2;
-  Player2 = nullptr;
 }
 
-void KAGame::NewRound() {
-  Entities->Clear();
-  Particles->Clear();
-  static_cast<KAEPaddle*>(CreateEntity(kEntityPaddle))->SetPlayer(1);
-  static_cast<KAEPaddle*>(CreateEntity(kEntityPaddle))->SetPlayer(2);
-  SetState(kStateServe);
-  ServeAngle = 270.0f;
-  MosaicTime = 0.0f;
-  FlowerTime = 0.0f;
-  SlowMotionTime = 0.0f;
-  WallCrystals = 0;
-  ConcaveTime = 0.0f;
-  Paused = false;
-  FocusPause = false;
-  ConfirmingQuit = false;
-  Winner = 0;
-}
+void KAGame::NewGame() { NewGame(KMRandom::Simulation()); }
 
-void KAGame::NewGame() {
+void KAGame::NewGame(KMRandomSequence& random) {
   ClearGame();
   LocalSide = 0;
   OnlineOnlyNoticeTime = 0.0f;
-  Player1 = new KAGPlayer(this, kControlComputer, "CPU 1", 1);
-  Player2 = new KAGPlayer(this, kControlComputer, "CPU 2", 2);
+  RefreshRules();
+  for (int32_t side : {1, 2}) match_->HumanNames[side - 1] = HumanName(side);
+  FocusPause = false;
+  ConfirmingQuit = false;
+  match_->Begin(random);
   const auto boundPad = [](int32_t joypad) { return joypad >= 1 && joypad <= ka::kPadSlots ? joypad - 1 : -1; };
-  SidePads[0] = boundPad(Settings().Player1.Joypad);
-  SidePads[1] = boundPad(Settings().Player2.Joypad);
+  SidePads[0] = boundPad(Options().Players[0].Joypad);
+  SidePads[1] = boundPad(Options().Players[1].Joypad);
   sidePadSeen_[0] = sidePadSeen_[1] = false;
   PadMissing = 0;
-  NewRound();
-  PowerUpTime = 0.0f;
-  kex()->Console->AddLine("Game: New match: " + ka::match::Describe(Match()));
-}
-
-void KAGame::ScoreGoal(int32_t scorer, bool ownGoal) {
-  KAGPlayer* player = GetPlayer(scorer);
-  if (player) player->AddPoint();
-  SetState(kStateServe);
-  for (int32_t player : {1, 2}) RumblePad(player, kGoalRumble, kGoalRumbleSeconds);
-  if (KAGameView* view = GetView()) view->FlashScore(ownGoal ? 1 : 0);
-  KEXApp* application = app();
-  if (application && ShowsEffects()) application->Counter += 1;  // a re-simulated goal was counted once
-  ServeAngle = scorer == 1 ? 90.0f : 270.0f;  // towards the side that conceded
-  // An online match has no score limit: it lasts until a player leaves, as the two machines cannot
-  // both show a winner screen that a rollback might take back.
-  const int32_t limit = Match().ScoreLimit;
-  if (player && !StepDriven && limit != ka::match::kNoScoreLimit && player->Score >= limit) Win(scorer);
+  kex()->Console->AddLine("Game: New match: " + ka::match::Describe(MatchSettings()));
 }
 
 void KAGame::Win(int32_t player) {
-  Winner = player;
   ConfirmingQuit = false;
-  SetState(kStateWinner);
-  const KAGPlayer* winner = GetPlayer(player);
-  if (winner && Player1 && Player2) {
-    kex()->Console->AddLine("Game: Match won by " + winner->Name + ", " + std::to_string(Player1->Score) + ":" +
-                            std::to_string(Player2->Score));
-  }
+  match_->Win(player);
 }
 
 bool KAGame::TakeQualifyingHuman(KAGPlayer*& player, int32_t& score) {
@@ -820,10 +822,16 @@ void KAGame::TypeKey(uint8_t character) {
 // ---------------------------------------------------------------------------------------------
 // Services
 
-const KAIni& KAGame::Settings() const { return *app()->Ini; }
-
-const TMatchSettings& KAGame::Match() const {
+const TMatchSettings& KAGame::MatchSettings() const {
   return GameSettings != nullptr ? GameSettings->MatchSettings() : kDefaultMatch;
+}
+
+const TGameplaySettings& KAGame::Gameplay() const {
+  return GameSettings != nullptr ? GameSettings->Gameplay() : kDefaultGameplay;
+}
+
+const TPictureSettings& KAGame::Picture() const {
+  return GameSettings != nullptr ? GameSettings->Picture() : kDefaultPicture;
 }
 
 const TOptions& KAGame::Options() const {
@@ -852,19 +860,14 @@ int32_t KAGame::NewlyPressedKey() const {
   return input && input->Keyboard() ? input->Keyboard()->NewlyPressedKey() : -1;
 }
 
-float KAGame::FrameTime() const { return kex()->Timer->GetFrameTime(); }
+KRTexture* KAGame::BoardTexture(std::string_view name) { return View ? View->BoardTexture(name) : nullptr; }
 
-KRTexture* KAGame::BoardTexture(std::string_view name) const { return View ? View->BoardTexture(name) : nullptr; }
+GLStencilBuffer* KAGame::BoardStencil() { return View ? View->BoardStencil() : nullptr; }
 
-KEXInput* KAGame::Input() const {
-  const KEXApp* application = app();
-  return application ? application->Input : nullptr;
-}
+KEXInput* KAGame::Input() const { return services_.Input; }
 
 void KAGame::PlaySound(std::string_view name) const {
-  if (!ShowsEffects()) return;
-  const KEXApp* application = app();
-  if (application && application->Sound) application->Sound->Play(name);
+  if (ShowsEffects() && services_.Sound) services_.Sound->Play(name);
 }
 
 bool KAGame::ActionDown(std::string_view name, std::string_view group) const {
@@ -930,15 +933,14 @@ float KAGame::PadSteering(int32_t player) const {
 void KAGame::RumblePad(int32_t player, float strength, float seconds) const {
   if (!ShowsEffects()) return;
   const KAGPlayer* record = GetPlayer(player);
-  if (!record || !record->IsHuman() || !Settings().Rumble) return;
+  if (!record || !record->IsHuman() || !Options().Rumble) return;
   const KEXInput* input = Input();
   if (KIJoystick* pad = input ? input->Joystick(SidePad(player)) : nullptr) pad->Rumble(strength, seconds);
 }
 
 void KAGame::StartMusic() {
   if (Music != 0) return;
-  const KEXApp* application = app();
-  KEXSound* sound = application ? application->Sound : nullptr;
+  KEXSound* sound = services_.Sound;
   if (!sound) return;
   KRSound* sample = sound->FindSound(kMusic);
   if (!sample || sample->Handle == 0) return;  // no music to play; try again next frame

@@ -1,12 +1,15 @@
 #pragma once
-// The game object: the state machine, match rules, power-up schedule and effect timers,
-// and the owner of the players, the high-score table and the entity and emitter lists.
+// The game object: the front end's state machine (menus, name entry, the online and options
+// screens), the owner of the match it runs, the high-score table and the particle emitters, and the
+// presentation of the match's events. The match's members stay reachable under their own names.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/kex_object.h"
+#include "game/app_game_match.h"
+#include "game/app_game_services.h"
 #include "game/app_game_settings.h"
 #include "game/app_net_discovery.h"
 
@@ -14,26 +17,11 @@ class KAEntity;
 class KAGHighScore;
 class KAGOptions;
 class KAGPlayer;
-class KAIni;
 class KAParticle;
+class GLStencilBuffer;
 class KEXInput;
 class KRList;
 class KRTexture;
-
-// Game states, read by the presentation to choose its screen.
-enum KAGameState : int32_t {
-  kStateNone = -1,
-  kStatePlay = 0,
-  kStateServe = 1,
-  kStateMainMenu = 2,
-  kStateHelp = 3,
-  kStateHighScores = 4,
-  kStateNameEntry = 5,
-  kStateHints = 6,
-  kStateWinner = 7,  // a score limit was reached: who won, the final score
-  kStateOnline = 8,  // the "Play Online" screen: host, or join an address
-  kStateOptions = 9,  // the options screen: controls, sound, display, game
-};
 
 // Main-menu entries.
 enum KAMenuItem : int32_t {
@@ -72,10 +60,6 @@ inline constexpr char kPickerCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678
 inline constexpr int32_t kPickerDelete = 37;
 inline constexpr int32_t kPickerDone = 38;
 
-// Player control types.
-inline constexpr int32_t kControlHuman = 0;
-inline constexpr int32_t kControlComputer = 2;
-
 // What the game asks of its presentation: the board's textures, the flashes, the motion-blur
 // strength and the background spin. The game scene registers itself with SetView; without a
 // view (headless runs) the game plays on unseen.
@@ -89,21 +73,14 @@ class KAGameView {
   virtual void FlashMenuFadeIn() = 0;
   virtual void SetBlurStrength(float strength) = 0;
   virtual void SetBackgroundSpin(float spin) = 0;
+  // The stencil buffer the board's entities draw with (a trail lights each pixel once), or none.
+  virtual GLStencilBuffer* BoardStencil() = 0;
 };
 
-// One step of a match played on handed-in inputs (online play): each side's paddle drive, from
-// -127 (full speed up) to 127 (full speed down). Both machines simulate the same steps on the same
-// inputs, so the drive is a small integer rather than a float read from a device.
-struct KAGStepInput {
-  int8_t Drive[2] = {0, 0};
-};
-
-// Seconds of one step of such a match (before slow motion halves it).
-inline constexpr float kStepSeconds = 0.01f;
-
-class KAGame : public KEXObject {
+class KAGame : public KEXObject, private KAGMatchPresentation {
  public:
-  explicit KAGame(KEXObject* parent);
+  // A game without services reads no keys, plays no sound and cannot end the program.
+  explicit KAGame(KEXObject* parent, TGameServices services = {});
   ~KAGame() override;
 
   void Start(bool action);
@@ -116,6 +93,8 @@ class KAGame : public KEXObject {
   float StepDrive(int32_t player) const;
   // False while a rollback re-simulates steps already shown: no sounds, particles or flashes then.
   bool ShowsEffects() const { return !Resimulating; }
+  // The match this game runs.
+  KAGMatch& Match() const { return *match_; }
   void KeyPress(uint8_t character);
   // A match is on screen and stands still.
   bool MatchPaused() const;
@@ -140,18 +119,18 @@ class KAGame : public KEXObject {
   void SetState(int32_t state);
   int32_t GetState() const { return State; }
   float GetStateTime() const { return StateTime; }
-  KAGPlayer* GetPlayer(int32_t number) const;
+  KAGPlayer* GetPlayer(int32_t number) const { return match_->GetPlayer(number); }
 
-  KAEntity* CreateEntity(int32_t kind);
-  KAEntity* EntityAt(int32_t index) const;
-  int32_t LastEntity() const;
-  void RemoveEntity(KAEntity* entity);
+  KAEntity* CreateEntity(int32_t kind) { return match_->CreateEntity(kind); }
+  KAEntity* EntityAt(int32_t index) const { return match_->EntityAt(index); }
+  int32_t LastEntity() const { return match_->LastEntity(); }
+  void RemoveEntity(KAEntity* entity) { match_->RemoveEntity(entity); }
   KAParticle* CreateParticle(int32_t kind);
   KAParticle* ParticleAt(int32_t index) const;
   int32_t LastParticle() const;
   void RemoveParticle(KAParticle* particle);
 
-  void ScoreGoal(int32_t scorer, bool ownGoal);
+  void ScoreGoal(int32_t scorer, bool ownGoal) { match_->ScoreGoal(scorer, ownGoal); }
   // The match to a score limit is won: the winner screen, then the name entry and the table.
   void Win(int32_t player);
   void NewGame();
@@ -159,17 +138,21 @@ class KAGame : public KEXObject {
   void BeginNameEntry(int32_t player, int32_t score);
   void StartMusic();
 
-  bool MosaicActive() const { return MosaicTime > 0.0f; }
-  bool FlowerActive() const { return FlowerTime > 0.0f; }
-  bool SlowMotionActive() const { return SlowMotionTime > 0.0f; }
-  bool ConcaveActive() const { return ConcaveTime > 0.0f; }
+  bool MosaicActive() const { return match_->MosaicActive(); }
+  bool FlowerActive() const { return match_->FlowerActive(); }
+  bool SlowMotionActive() const { return match_->SlowMotionActive(); }
+  bool ConcaveActive() const { return match_->ConcaveActive(); }
 
   // Play and serve stand still: paused, or asking whether to end the match.
   bool Frozen() const { return Paused || ConfirmingQuit; }
 
   // The match settings of whoever holds the settings; the defaults without one.
   void SetSettings(KAGameSettings* settings) { GameSettings = settings; }
-  const TMatchSettings& Match() const;
+  const TMatchSettings& MatchSettings() const;
+  // How the ball and the paddles move, from whoever holds the settings; the defaults without one.
+  const TGameplaySettings& Gameplay() const;
+  // The picture's gamma and tint colour, from whoever holds the settings; the defaults without one.
+  const TPictureSettings& Picture() const;
   // The options of whoever holds the settings (the defaults without one), and a change of them.
   const TOptions& Options() const;
   void ChangeOptions(const TOptions& options);
@@ -182,8 +165,8 @@ class KAGame : public KEXObject {
   int32_t NewlyPressedKey() const;
 
   // Services of the application layer, each safe when the device is missing.
-  const KAIni& Settings() const;
-  float FrameTime() const;
+  // The time of this pass's step (the frame timer's, or a stepped match's own).
+  float FrameTime() const { return frameSeconds_; }
   void PlaySound(std::string_view name) const;
   bool ActionDown(std::string_view name, std::string_view group) const;
   bool ActionPressed(std::string_view name, std::string_view group) const;
@@ -207,24 +190,32 @@ class KAGame : public KEXObject {
   void SetView(KAGameView* view) { View = view; }
   // The presentation, or none while effects are not shown.
   KAGameView* GetView() const { return Resimulating ? nullptr : View; }
-  KRTexture* BoardTexture(std::string_view name) const;
+  KRTexture* BoardTexture(std::string_view name) override;
+  GLStencilBuffer* BoardStencil() override;
+  // The emitter of a ball's sparks or flowers, or none.
+  KAParticle* EmitterOf(const KAEntity* ball, int32_t kind) const;
 
-  KAGPlayer* Player1 = nullptr;
-  KAGPlayer* Player2 = nullptr;
-  int32_t State = kStateNone;
-  float StateTime = 0.0f;
+ private:
+  // First: the references below are bound to its members.
+  KAGMatch* match_;
+
+ public:
+  KAGPlayer*& Player1 = match_->Player1;
+  KAGPlayer*& Player2 = match_->Player2;
+  int32_t& State = match_->State;
+  float& StateTime = match_->StateTime;
   // A typed key (the name entry's Return, say) opened the state before this pass's update: its clock
   // starts with the next pass, so that a slow pass's time does not let the same press act on it too.
   bool StateOpenedByKey = false;
-  float ServeAngle = 270.0f;
-  float PowerUpTime = 0.0f;
-  bool Paused = false;
+  float& ServeAngle = match_->ServeAngle;
+  float& PowerUpTime = match_->PowerUpTime;
+  bool& Paused = match_->Paused;
   // The match was paused because the window lost the focus (not by the player's own key).
   bool FocusPause = false;
   // Escape was pressed in a match to a score limit: Accept ends the match, Escape plays on.
   bool ConfirmingQuit = false;
   // The player number that won the match, 0 while nobody has.
-  int32_t Winner = 0;
+  int32_t& Winner = match_->Winner;
   int32_t MenuItem = kMenuStartGame;
   int32_t PreviousState = kStateNone;
   std::string EntryName;
@@ -238,12 +229,12 @@ class KAGame : public KEXObject {
   // The player whose pad was unplugged during the match (0: none); the match stays paused until
   // Start is pressed on a pad that can steer that side.
   int32_t PadMissing = 0;
-  float MosaicTime = 0.0f;
-  float FlowerTime = 0.0f;
-  float SlowMotionTime = 0.0f;
-  int32_t WallCrystals = 0;
-  float ConcaveTime = 0.0f;
-  KRList* Entities = nullptr;
+  float& MosaicTime = match_->MosaicTime;
+  float& FlowerTime = match_->FlowerTime;
+  float& SlowMotionTime = match_->SlowMotionTime;
+  int32_t& WallCrystals = match_->WallCrystals;
+  float& ConcaveTime = match_->ConcaveTime;
+  KRList*& Entities = match_->Entities;
   KRList* Particles = nullptr;
   KAGHighScore* HighScores = nullptr;
   KAGOptions* OptionsScreen = nullptr;
@@ -251,14 +242,13 @@ class KAGame : public KEXObject {
   uint32_t MusicChannel = 0;  // the music's playback
   // Online play: the paddles of human sides follow StepInput, and the match controls (pause, help,
   // quit) are left to the online session, which keeps both machines in the same state.
-  bool StepDriven = false;
+  bool& StepDriven = match_->StepDriven;
   KAGStepInput StepInput;
-  // The time scale and the random sequence are process-wide; a stepped match carries its own and
-  // lends them to the frame timer and the generator for each step, so that two matches can run in
-  // one process (tests) without mixing.
-  float StepTimeScale = 1.0f;
-  uint32_t StepSeed = 0;
-  bool Resimulating = false;
+  // A stepped match carries its own time scale and random sequence (saved with it), so that two
+  // matches can run in one process (tests) without mixing.
+  float& StepTimeScale = match_->TimeScale;
+  uint32_t& StepSeed = match_->StepRandom.Seed;
+  bool& Resimulating = match_->Resimulating;
   // A line the presentation shows over the board while it is set (the online session's news).
   std::string Notice;
   // The cursor on the online screen: an entry's place in the list.
@@ -289,13 +279,19 @@ class KAGame : public KEXObject {
 
  private:
   void ClearGame();
-  void NewRound();
-  void RunBoard();
-  void SchedulePowerUp();
-  void RunEffectTimers();
-  void UpdateEntities();
+  // A new match drawing from that sequence.
+  void NewGame(KMRandomSequence& random);
+  // One pass of the frame loop lasting that long; a match step draws from the sequence.
+  void RunPass(float seconds, KMRandomSequence& random);
+  // The match's step for this pass, with its sides' drives, and what it leaves for the front end.
+  void RunMatchStep();
+  void SetSideDrives();
+  void JoinChecks();
   void UpdateParticles();
-  void ServeBall();
+  // Emitters of balls no longer on the board let go of them; sparks go with their ball.
+  void ReleaseEmitters(const KAEntity* gone);
+  void Present(const KAGMatchEvent& event) override;
+  void BurstAtBall(const KAGMatchEvent& event);
   void PlayFrame();
   void ServeFrame();
   void MatchControls();
@@ -331,9 +327,14 @@ class KAGame : public KEXObject {
   bool TakeQualifyingHuman(KAGPlayer*& player, int32_t& score);
   void SetQuit() const;
   KEXInput* Input() const;
+  bool KeyboardEnabled(int32_t player) const;
+  void RefreshRules();
 
   KAGameView* View = nullptr;
+  float frameSeconds_ = 0.0f;
+  KMRandomSequence* passRandom_ = nullptr;
   KAGameSettings* GameSettings = nullptr;
+  TGameServices services_;
   // Whether each side's pad was attached when last looked at, so that an unplugging is noticed once.
   bool sidePadSeen_[2] = {false, false};
   bool spaceInCode_ = false;

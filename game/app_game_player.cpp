@@ -1,10 +1,10 @@
 #include "game/app_game_player.h"
 
 #include "engine/core/kex_constant.h"
-#include "game/app_game_main.h"
+#include "game/app_game_match.h"
 
-KAGPlayer::KAGPlayer(KAGame* game, int32_t control, const std::string& name, int32_t number)
-    : KEXObject(game, "Game Player"), Number(number), game_(game) {
+KAGPlayer::KAGPlayer(KAGMatch* match, int32_t control, const std::string& name, int32_t number)
+    : KEXObject(match, "Game Player"), Number(number), match_(match) {
   SetIdentity(name, control);
 }
 
@@ -19,8 +19,8 @@ bool KAGPlayer::IsHuman() const { return Control == kControlHuman; }
 bool KAGPlayer::IsComputer() const { return Control == kControlComputer; }
 
 void KAGPlayer::Join() {
-  for (KAGPlayer* player : {game_->Player1, game_->Player2}) {
+  for (KAGPlayer* player : {match_->Player1, match_->Player2}) {
     if (player) player->Score = 0;
   }
-  SetIdentity(game_->HumanName(Number), kControlHuman);
+  SetIdentity(match_->HumanName(Number), kControlHuman);
 }

@@ -5,11 +5,11 @@
 
 #include "engine/core/kex_object.h"
 
-class KAGame;
+class KAGMatch;
 
 class KAGPlayer : public KEXObject {
  public:
-  KAGPlayer(KAGame* game, int32_t control, const std::string& name, int32_t number);
+  KAGPlayer(KAGMatch* match, int32_t control, const std::string& name, int32_t number);
 
   // Name (cut to 32 characters), score back to 0, control type.
   void SetIdentity(const std::string& name, int32_t control);
@@ -17,7 +17,7 @@ class KAGPlayer : public KEXObject {
   bool IsComputer() const;
   int32_t GetControl() const { return Control; }
   void AddPoint() { Score += 1; }
-  // A human takes this side over: both scores back to 0, the player's name (by default "Player <number>").
+  // A human takes this side over: both scores back to 0, the name a human plays this side under.
   void Join();
 
   std::string Name;
@@ -26,5 +26,5 @@ class KAGPlayer : public KEXObject {
   int32_t Number = 0;
 
  private:
-  KAGame* game_;
+  KAGMatch* match_;
 };

@@ -1,10 +1,13 @@
 #pragma once
-// The match's own settings (how well the computer plays, the score that wins a match) and the small
-// interface through which the game reads them from whoever holds the settings.
+// The match's own settings (how well the computer plays, the score that wins a match, how the ball and
+// paddles move), the options, and the small interface through which the game reads them from whoever
+// holds the settings.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/core/kex_constant.h"
 
 // How a computer paddle plays. Classic follows the ball at once; Easy and Normal play as a person
 // would, with a reaction time, a lower top speed and an aim error.
@@ -32,6 +35,29 @@ std::string ScoreLimitName(int32_t limit);
 // "difficulty Normal, score limit 10" or "difficulty Classic, score limit off".
 std::string Describe(const TMatchSettings& settings);
 }  // namespace ka::match
+
+// How the ball and the paddles move: the same on both machines of an online match (the handshake
+// compares their checksum).
+struct TGameplaySettings {
+  float MaxPaddleSpeed = 400.0f;
+  float HitZoneAngleDeviation = 0.4f;
+  float TopSpinIntensity = 0.18f;
+  float BallStartSpeed = 400.0f;
+  float BallSpeedUpTimer = 1.0f;
+  float BallSpeedUpIncrease = 25.0f;
+  float BallSteepestAngle = 0.0f;
+  float BallSteepestAngleHitPaddle = 30.0f;
+  float BallMaximumAngularSpeed = 500.0f;
+  float BallAngularSpeedDecrease = 10.0f;
+  bool operator==(const TGameplaySettings&) const = default;
+};
+
+// How the picture is made beyond the options: the display's gamma, and the colour every frame is
+// multiplied by while the tint is on.
+struct TPictureSettings {
+  float Gamma = 1.0f;
+  vec3 Color = {1.0f, 0.0f, 1.0f};
+};
 
 // One side's controls and name.
 struct TPlayerOptions {
@@ -72,6 +98,8 @@ class KAGameSettings {
  public:
   virtual ~KAGameSettings() = default;
   virtual const TMatchSettings& MatchSettings() const = 0;
+  virtual const TGameplaySettings& Gameplay() const = 0;
+  virtual const TPictureSettings& Picture() const = 0;
   virtual const TOptions& Options() const = 0;
   // Takes effect at once (sound, display, keys) and is kept in the player's own settings file.
   virtual void ChangeOptions(const TOptions& options) = 0;

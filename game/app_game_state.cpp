@@ -32,7 +32,7 @@ void LoadPlayer(KAGame& game, KAGPlayer*& player, int32_t number, KAGStateBuffer
   const std::string name = state.GetString(kLongestName);
   const int32_t score = state.Get<int32_t>();
   const int32_t control = state.Get<int32_t>();
-  if (!player) player = new KAGPlayer(&game, control, name, number);
+  if (!player) player = new KAGPlayer(&game.Match(), control, name, number);
   if (player->Name != name) player->Name = name;
   player->Score = score;
   player->Control = control;
@@ -183,11 +183,13 @@ bool LoadGameState(KAGame& game, KAGStateBuffer& state) {
   game.ConcaveTime = state.GetFloat();
   game.StepTimeScale = state.GetFloat();
   if (game.StepTimeScale <= 0.0f || game.StepTimeScale > 1.0f) state.Fail();
-  game.StepSeed = state.Get<uint32_t>();
+  // Set once the entities are made: a power-up draws its kind and place as it is made.
+  const uint32_t seed = state.Get<uint32_t>();
   LoadPlayer(game, game.Player1, 1, state);
   LoadPlayer(game, game.Player2, 2, state);
   const bool loaded = !state.Failed() && LoadEntities(game, state);
   if (loaded) LoadTrailLinks(game, state);
+  game.StepSeed = seed;
   game.Resimulating = resimulating;
   return loaded && !state.Failed() && state.AtEnd();
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/app_constant.h"
 #include "engine/core/kex_console.h"
 #include "game/app_net_protocol.h"
 #include "platform/platform_addresses.h"
@@ -10,6 +9,7 @@
 namespace {
 constexpr uint8_t kMark[2] = {'K', 'R'};
 constexpr const char* kLimitedBroadcast = "255.255.255.255";
+constexpr const char* kThisVersion = KAROM_VERSION;
 
 // Reads a datagram front to back; any read past its end, or a value out of range, marks it bad.
 class TDatagramReader {
@@ -177,7 +177,7 @@ void KANetBeacon::Service(int64_t nowMs, bool seatFree) {
       }
       continue;
     }
-    writer_.Found(kNetProtocol, ka::kApplicationVersion, gamePort_, seatFree, name_);
+    writer_.Found(kNetProtocol, kThisVersion, gamePort_, seatFree, name_);
     socket_.Send(from, writer_.Data(), writer_.Size());
     ++answers_;
   }
@@ -241,11 +241,11 @@ bool KANetGameFinder::Service(int64_t nowMs) {
 }
 
 void KANetGameFinder::Heard(const NetAddress& from, const KANetFound& found, int64_t nowMs, bool& changed) {
-  if (found.Protocol != kNetProtocol || found.Version != ka::kApplicationVersion) {
+  if (found.Protocol != kNetProtocol || found.Version != kThisVersion) {
     if (versionLine_.Due(nowMs)) {
       KEXConsole::Log(versionLine_.Counted("Online: a game of Karom " + std::string(found.Version) + " at " +
                                            from.HostText() + " is left out: this is Karom " +
-                                           ka::kApplicationVersion));
+                                           kThisVersion));
     }
     return;
   }

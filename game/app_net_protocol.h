@@ -23,9 +23,10 @@
 #include <string_view>
 #include <vector>
 
-// Raised whenever a packet changes its layout or meaning. 2: the seat token (Start, Rejoin) and
-// the refusals of a full match and of a wrong token.
-inline constexpr uint16_t kNetProtocol = 2;
+// Raised whenever a packet changes its layout or meaning (a saved game state travels in the
+// resynchronisation). 2: the seat token (Start, Rejoin) and the refusals of a full match and of a
+// wrong token. 3: a paddle's saved state holds what its computer player has seen of the ball.
+inline constexpr uint16_t kNetProtocol = 3;
 inline constexpr uint16_t kNetDefaultPort = 24680;
 // At most this many step inputs in one packet.
 inline constexpr int32_t kNetMostInputs = 64;

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <random>
 
-#include "app/app_constant.h"
-#include "app/app_ini.h"
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
@@ -30,7 +28,10 @@ std::string VersionText(uint16_t protocol, std::string_view version) {
   return "Karom " + std::string(version) + " (protocol " + std::to_string(protocol) + ")";
 }
 
-std::string ThisVersion() { return VersionText(kNetProtocol, ka::kApplicationVersion); }
+// The build's version: both sides must run the same.
+constexpr const char* kThisVersion = KAROM_VERSION;
+
+std::string ThisVersion() { return VersionText(kNetProtocol, kThisVersion); }
 
 // A secret no caller can guess: the seat token.
 uint64_t NewToken() {
@@ -111,7 +112,7 @@ std::string KANetSession::ShownName(const std::string& name) {
   return name.substr(0, kLongestShownName - 3) + "...";
 }
 
-uint32_t KANetSession::RulesChecksum(const KAIni& settings) {
+uint32_t KANetSession::RulesChecksum(const TGameplaySettings& settings) {
   const float rules[] = {settings.MaxPaddleSpeed,   settings.HitZoneAngleDeviation,     settings.TopSpinIntensity,
                          settings.BallStartSpeed,   settings.BallSpeedUpTimer,          settings.BallSpeedUpIncrease,
                          settings.BallSteepestAngle, settings.BallSteepestAngleHitPaddle, settings.BallMaximumAngularSpeed,
@@ -232,7 +233,7 @@ void KANetSession::CreateRoom(const std::string& server) {
   }
   port_ = link_.LocalPort();
   token_ = NewToken();
-  meeting_.Create(link_, address, name, kNetProtocol, ka::kApplicationVersion, Now());
+  meeting_.Create(link_, address, name, kNetProtocol, kThisVersion, Now());
   KEXConsole::Log("Online: asking the meeting server at " + name + " for a room (UDP port " + std::to_string(port_) + ")");
   SetNotice("Asking " + ShownName(name) + " for a room");
 }
@@ -255,7 +256,7 @@ void KANetSession::JoinRoom(const std::string& server, const std::string& code) 
     Fail("Cannot join room " + wanted + ": " + error);
     return;
   }
-  meeting_.Join(link_, address, name, wanted, kNetProtocol, ka::kApplicationVersion, Now());
+  meeting_.Join(link_, address, name, wanted, kNetProtocol, kThisVersion, Now());
   KEXConsole::Log("Online: joining room " + wanted + " on the meeting server at " + name);
   SetNotice("Joining room " + wanted);
 }
@@ -437,10 +438,10 @@ void KANetSession::TryConnect(int64_t now) {
 }
 
 int8_t KANetSession::LocalDrive() const {
-  const KAIni& settings = game_.Settings();
+  const TOptions& options = game_.Options();
   float drive = 0.0f;
   for (int32_t side = 1; side <= 2; ++side) {
-    const TPlayerSettings& player = side == 1 ? settings.Player1 : settings.Player2;
+    const TPlayerOptions& player = options.Players[side - 1];
     const char* group = side == 1 ? "Player1" : "Player2";
     if (player.Keyboard) {
       if (game_.ActionDown("Up", group)) drive = -1.0f;
@@ -657,9 +658,9 @@ void KANetSession::LinkConnected(NetConnection connection) {
     // The joiner speaks first: a new player says hello, a player who lost the connection shows
     // the seat token.
     if (phase_ == kLost) {
-      writer_.Rejoin(kNetProtocol, ka::kApplicationVersion, RulesChecksum(game_.Settings()), token_);
+      writer_.Rejoin(kNetProtocol, kThisVersion, RulesChecksum(game_.Gameplay()), token_);
     } else {
-      writer_.Hello(kNetProtocol, ka::kApplicationVersion, RulesChecksum(game_.Settings()));
+      writer_.Hello(kNetProtocol, kThisVersion, RulesChecksum(game_.Gameplay()));
     }
     SendReliable();
     return;
@@ -782,13 +783,13 @@ void KANetSession::OnHello(NetConnection connection, const KANetMessage& message
 }
 
 bool KANetSession::Refused(NetConnection connection, const KANetMessage& message) {
-  if (message.Protocol != kNetProtocol || message.Version != ka::kApplicationVersion) {
+  if (message.Protocol != kNetProtocol || message.Version != kThisVersion) {
     LogLimited(kLineVersion, "Online: a player with " + VersionText(message.Protocol, message.Version) +
                                  " was turned away; this is " + ThisVersion());
     TurnAway(connection, kRefuseVersion);
     return true;
   }
-  if (message.Rules != RulesChecksum(game_.Settings())) {
+  if (message.Rules != RulesChecksum(game_.Gameplay())) {
     LogLimited(kLineRules, "Online: a player with other GAMEPLAY settings was turned away");
     TurnAway(connection, kRefuseRules);
     return true;
@@ -797,14 +798,14 @@ bool KANetSession::Refused(NetConnection connection, const KANetMessage& message
 }
 
 void KANetSession::TurnAway(NetConnection connection, uint8_t reason) {
-  writer_.Refuse(reason, kNetProtocol, ka::kApplicationVersion);
+  writer_.Refuse(reason, kNetProtocol, kThisVersion);
   link_.Send(connection, writer_.Data(), writer_.Size(), true);
   link_.Hangup(connection);
 }
 
 void KANetSession::Seat(NetConnection connection) {
   peer_ = connection;
-  writer_.Welcome(kNetProtocol, ka::kApplicationVersion);
+  writer_.Welcome(kNetProtocol, kThisVersion);
   SendReliable();
 }
 

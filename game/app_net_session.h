@@ -17,13 +17,13 @@
 #include "game/app_net_discovery.h"
 #include "game/app_net_log.h"
 #include "game/app_net_protocol.h"
+#include "game/app_game_settings.h"
 #include "game/app_game_state.h"
 #include "net/net_link.h"
 #include "net/net_meeting_client.h"
 
 class KAGame;
 class KAGRollback;
-class KAIni;
 
 class KANetSession : public KEXObject, private NetLinkListener {
  public:
@@ -67,7 +67,7 @@ class KANetSession : public KEXObject, private NetLinkListener {
   // The name as the screen shows it: cut with "..." when longer than kLongestShownName.
   static std::string ShownName(const std::string& name);
   // The checksum of the GAMEPLAY settings both sides must share.
-  static uint32_t RulesChecksum(const KAIni& settings);
+  static uint32_t RulesChecksum(const TGameplaySettings& settings);
 
   // One pass of the frame loop in place of the game's own update: the network, the steps due since
   // the last pass, the inputs and checksums sent. Once the session has ended the game runs alone.

@@ -3,7 +3,6 @@
 #include "engine/math/kex_math.h"
 #include "engine/math/math_random.h"
 #include "engine/services/resource_list.h"
-#include "game/app_entity_ball.h"
 #include "game/app_game_main.h"
 #include "game/app_particle_part.h"
 #include <GL/gl.h>
@@ -39,10 +38,6 @@ KAParticle::KAParticle(KAGame* game, TBuildSite site)
 }
 
 KAParticle::~KAParticle() {
-  if (Ball) {
-    if (Ball->Sparks == this) Ball->Sparks = nullptr;
-    if (Ball->Flowers == this) Ball->Flowers = nullptr;
-  }
   delete Parts;  // destroys the parts before the object base would free them a second time
   Parts = nullptr;
 }

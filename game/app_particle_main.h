@@ -6,7 +6,7 @@
 #include "engine/core/kex_constant.h"
 #include "engine/core/kex_object.h"
 
-class KAEBall;
+class KAEntity;
 class KAGame;
 class KAPPart;
 class KRList;
@@ -23,7 +23,6 @@ enum KAParticleKind : int32_t {
 class KAParticle : public KEXObject {
  public:
   explicit KAParticle(KAGame* game, TBuildSite site = TBuildSite::current());
-  // Lets a ball that still feeds this emitter know that it is gone.
   ~KAParticle() override;
 
   KAPPart* AddPart(int32_t partKind, vec2 position, float scale, float rotation);
@@ -51,8 +50,9 @@ class KAParticle : public KEXObject {
   float Scale = 1.0f;
   int32_t BlendMode = 1;
   KRList* Parts = nullptr;
-  // The ball that emits into this emitter, or none; not owned.
-  KAEBall* Ball = nullptr;
+  // The ball that emits into this emitter, or none: only compared, never followed, as the ball may
+  // be gone (a rollback takes balls away without a word to the presentation).
+  const KAEntity* Ball = nullptr;
 
  private:
   KAGame* game_;

@@ -5,7 +5,7 @@
 #include "platform/platform_clock.h"
 
 namespace {
-uint32_t g_seed = 0;
+KMRandomSequence g_simulation;
 uint32_t g_cosmeticSeed = 0;
 constexpr uint32_t kSteps = 100000;
 
@@ -23,33 +23,43 @@ float FloatOf(uint32_t step, float min, float max) {
 }
 }  // namespace
 
+uint32_t KMRandomSequence::Int0(uint32_t n) { return Next(Seed, n); }
+
+float KMRandomSequence::Float(float min, float max) { return FloatOf(Int0(kSteps), min, max); }
+
+int32_t KMRandomSequence::Int(int32_t lo, int32_t hi) {
+  const int64_t count = static_cast<int64_t>(hi) - lo + 1;
+  if (count <= 0) return lo;
+  return static_cast<int32_t>(lo + static_cast<int64_t>(Int0(static_cast<uint32_t>(count))));
+}
+
+int32_t KMRandomSequence::Sign() { return Int0(2) != 0 ? -1 : 1; }
+
 KMRandom::KMRandom(KEXObject* parent) : KEXObject(parent, "KEX Engine Math Random") {
-  g_seed = static_cast<uint32_t>(platform::PerformanceCounter());
-  g_cosmeticSeed = g_seed;
+  g_simulation.Seed = static_cast<uint32_t>(platform::PerformanceCounter());
+  g_cosmeticSeed = g_simulation.Seed;
 }
 
 void KMRandom::SetSeed(uint32_t seed) {
-  g_seed = seed;
+  g_simulation.Seed = seed;
   g_cosmeticSeed = seed;
 }
 
-void KMRandom::SetSimulationSeed(uint32_t seed) { g_seed = seed; }
+void KMRandom::SetSimulationSeed(uint32_t seed) { g_simulation.Seed = seed; }
 
-uint32_t KMRandom::Seed() { return g_seed; }
+uint32_t KMRandom::Seed() { return g_simulation.Seed; }
 
-uint32_t KMRandom::RandomInt0(uint32_t n) { return Next(g_seed, n); }
+KMRandomSequence& KMRandom::Simulation() { return g_simulation; }
 
-float KMRandom::RandomFloat(float min, float max) { return FloatOf(RandomInt0(kSteps), min, max); }
+uint32_t KMRandom::RandomInt0(uint32_t n) { return g_simulation.Int0(n); }
+
+float KMRandom::RandomFloat(float min, float max) { return g_simulation.Float(min, max); }
 
 float KMRandom::CosmeticFloat(float min, float max) { return FloatOf(Next(g_cosmeticSeed, kSteps), min, max); }
 
-int32_t KMRandom::RandomInt(int32_t lo, int32_t hi) {
-  const int64_t count = static_cast<int64_t>(hi) - lo + 1;
-  if (count <= 0) return lo;
-  return static_cast<int32_t>(lo + static_cast<int64_t>(RandomInt0(static_cast<uint32_t>(count))));
-}
+int32_t KMRandom::RandomInt(int32_t lo, int32_t hi) { return g_simulation.Int(lo, hi); }
 
-int32_t KMRandom::RandomSign() { return RandomInt0(2) != 0 ? -1 : 1; }
+int32_t KMRandom::RandomSign() { return g_simulation.Sign(); }
 
 vec3 KMRandom::RandomBlend(const vec3& a, const vec3& b) {
   const float t = RandomFloat(0.0f, 1.0f);

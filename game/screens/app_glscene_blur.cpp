@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_ini.h"
-#include "app/app_main.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/gl/gl_main.h"
@@ -54,10 +52,11 @@ const std::vector<std::string> kComposerProgram = {
     "END",
 };
 
-bool BlurEnabled() { return app()->Ini->MotionBlur; }
+bool BlurEnabled(const KAGame& game) { return game.Options().MotionBlur; }
 }  // namespace
 
-KAGLSBlur::KAGLSBlur(KAGLScene* scene) : KEXObject(scene, "GL Blur"), Scene(scene) {}
+KAGLSBlur::KAGLSBlur(KAGLScene* scene, const KAGame& game)
+    : KEXObject(scene, "GL Blur"), Scene(scene), game_(game) {}
 
 KAGLSBlur::~KAGLSBlur() {
   for (KRTexture*& frame : Frames) {
@@ -69,7 +68,7 @@ KAGLSBlur::~KAGLSBlur() {
 }
 
 void KAGLSBlur::LoadResources() {
-  if (!BlurEnabled()) return;
+  if (!BlurEnabled(game_)) return;
   GLRenderToTexture& targets = *Scene->RenderToTexture;
   delete Ghosts;
   Ghosts = nullptr;
@@ -105,7 +104,7 @@ bool KAGLSBlur::AdvanceClock(float frameTime) {
 }
 
 bool KAGLSBlur::Render(const vec3& tint) {
-  if (!BlurEnabled()) {
+  if (!BlurEnabled(game_)) {
     // Switched on again later, the ghosts start afresh rather than from frames long gone.
     CurrentSlot = -1;
     HighestSlot = -1;
@@ -140,7 +139,7 @@ bool KAGLSBlur::DrawGhosts(float frameTime, const vec3& tint) {
 }
 
 bool KAGLSBlur::GhostsShown(float& margin, float& step) {
-  const float slowMotionTime = app()->Game->SlowMotionTime;
+  const float slowMotionTime = game_.SlowMotionTime;
   if ((Strength <= 0.0f && slowMotionTime <= 0.0f) || CurrentSlot == -1 || HighestSlot < 0) return false;
   margin = 40.0f;
   step = -4.0f;

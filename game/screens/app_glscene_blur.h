@@ -12,13 +12,15 @@
 class KRTexture;
 class KRShader;
 class KAGLScene;
+class KAGame;
 
 class KAGLSBlur : public KEXObject {
  public:
   static constexpr int32_t kSlots = 7;
   static constexpr float kCaptureInterval = 0.05f;
 
-  explicit KAGLSBlur(KAGLScene* scene);
+  // The screen draws that game.
+  KAGLSBlur(KAGLScene* scene, const KAGame& game);
   ~KAGLSBlur() override;
 
   void LoadResources();
@@ -42,6 +44,7 @@ class KAGLSBlur : public KEXObject {
   float Strength = 0.0f;
 
  private:
+  const KAGame& game_;
   // The ghosts' size and spacing this frame; false when none are shown.
   bool GhostsShown(float& margin, float& step);
   void DrawGhost(KRTexture* frame, float margin, float alpha);

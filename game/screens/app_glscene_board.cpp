@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app_main.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/gl/gl_main.h"
@@ -58,12 +57,12 @@ const std::array<KAGLSBoard::TTextureSlot, 19> KAGLSBoard::kTextures = {{
     {"textures\\objects\\flowerpower", &KAGLSBoard::FlowerPower},
 }};
 
-KAGLSBoard::KAGLSBoard(KAGLScene* scene) : KEXObject(scene, "GL Board"), Scene(scene) {}
+KAGLSBoard::KAGLSBoard(KAGLScene* scene, const KAGame& game)
+    : KEXObject(scene, "GL Board"), Scene(scene), game_(game) {}
 
 KAGLSBoard::~KAGLSBoard() {
   BackgroundSprites.clear();
   delete BackgroundLayer;
-  delete PreparedBoard.Layer;
   for (const TTextureSlot& slot : kTextures) {
     delete (this->*slot.Field);
     this->*slot.Field = nullptr;
@@ -207,7 +206,7 @@ bool KAGLSBoard::DrawBackgroundLayer() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   // Two texels more than shown, for the filtering when the layer is added.
   LimitToShownBackground(0, 0, BackgroundLayer->ContentWidth, BackgroundLayer->ContentHeight, 2);
-  DrawBackgroundSprites(app()->Game->FlowerTime);
+  DrawBackgroundSprites(game_.FlowerTime);
   glMain->SetScissor(false);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   targets.EndDrawing();
@@ -216,7 +215,7 @@ bool KAGLSBoard::DrawBackgroundLayer() {
 
 void KAGLSBoard::DrawBackgroundOnFrame(bool layered) {
   KEXGL* glMain = kexgl();
-  const float flowerTime = app()->Game->FlowerTime;
+  const float flowerTime = game_.FlowerTime;
   const float darkness = flowerTime > 0.0f ? 0.25f : 0.13f;
   const TDisplaySettings& picture = glMain->Display;
   LimitToShownBackground(ViewLeft(), ViewBottom(), picture.Width, picture.Height, 1);
@@ -302,18 +301,16 @@ void KAGLSBoard::DrawBackgroundSprites(float flowerTime) {
 }
 
 void KAGLSBoard::DrawEntities() {
-  const KAGame* game = app()->Game;
   glPushMatrix();
   glTranslatef(320.0f, 260.0f, 0.0f);
-  for (int32_t i = 0; i <= game->LastEntity(); ++i) game->EntityAt(i)->Draw();
+  for (int32_t i = 0; i <= game_.LastEntity(); ++i) game_.EntityAt(i)->Draw();
   glPopMatrix();
 }
 
 void KAGLSBoard::DrawParticles() {
-  const KAGame* game = app()->Game;
   glPushMatrix();
   glTranslatef(320.0f, 260.0f, 0.0f);
-  for (int32_t i = 0; i <= game->LastParticle(); ++i) game->ParticleAt(i)->Draw();
+  for (int32_t i = 0; i <= game_.LastParticle(); ++i) game_.ParticleAt(i)->Draw();
   glPopMatrix();
 }
 

@@ -13,6 +13,7 @@
 
 class KRTexture;
 class KAGLScene;
+class KAGame;
 
 // One background sprite (not an engine object).
 struct KAGLSBMonkey {
@@ -26,7 +27,8 @@ struct KAGLSBMonkey {
 
 class KAGLSBoard : public KEXObject {
  public:
-  explicit KAGLSBoard(KAGLScene* scene);
+  // The screen draws that game.
+  KAGLSBoard(KAGLScene* scene, const KAGame& game);
   ~KAGLSBoard() override;
 
   void LoadResources();
@@ -83,6 +85,7 @@ class KAGLSBoard : public KEXObject {
   TPreparedPicture PreparedBoard;
 
  private:
+  const KAGame& game_;
   // Where the picture lies in what is drawn into: the frame, or the frame copy drawn into from its corner.
   int32_t ViewLeft() const;
   int32_t ViewBottom() const;

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "app/app_main.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D.h"
-#include "engine/sound/sound_main.h"
+#include "game/app_game_main.h"
 #include "game/screens/app_glscene_main.h"
 
 namespace {
@@ -16,16 +15,13 @@ const vec3 kWhite = {1.0f, 1.0f, 1.0f};
 
 float Opacity(float alpha) { return std::clamp(alpha, 0.0f, 1.0f); }
 
-void PlaySound(std::string_view name) {
-  if (app() != nullptr && app()->Sound != nullptr) app()->Sound->Play(name);
-}
-
 void DrawScreenQuad(int32_t blendMode, float alpha) {
   kexgl()->System2D->DrawQuad(blendMode, kWhite, 0, 0, 640, 480, Opacity(alpha));
 }
 }  // namespace
 
-KAGLSFlash::KAGLSFlash(KAGLScene* scene) : KEXObject(scene, "GL Flash"), Scene(scene) {}
+KAGLSFlash::KAGLSFlash(KAGLScene* scene, const KAGame& game)
+    : KEXObject(scene, "GL Flash"), Scene(scene), game_(game) {}
 
 KAGLSFlash::~KAGLSFlash() {
   delete ScorePicture;
@@ -39,13 +35,13 @@ void KAGLSFlash::LoadResources() {
 
 void KAGLSFlash::NewBall() {
   NewBallTimer = 1.0f;
-  PlaySound("sounds\\newball");
+  game_.PlaySound("sounds\\newball");
 }
 
 void KAGLSFlash::Score(int32_t kind) {
   ScoreTimer = 1.5f;
   ScoreKind = kind;
-  PlaySound("sounds\\score");
+  game_.PlaySound("sounds\\score");
 }
 
 void KAGLSFlash::Render() {

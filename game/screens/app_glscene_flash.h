@@ -6,10 +6,12 @@
 
 class KRTexture;
 class KAGLScene;
+class KAGame;
 
 class KAGLSFlash : public KEXObject {
  public:
-  explicit KAGLSFlash(KAGLScene* scene);
+  // The screen draws that game.
+  KAGLSFlash(KAGLScene* scene, const KAGame& game);
   ~KAGLSFlash() override;
 
   void LoadResources();
@@ -31,4 +33,7 @@ class KAGLSFlash : public KEXObject {
   float MenuFadeTimer = 0.0f;
   // The white full-screen flashes of a goal and a serve; off leaves the score picture and the sounds.
   bool WhiteFlashes = true;
+
+ private:
+  const KAGame& game_;
 };

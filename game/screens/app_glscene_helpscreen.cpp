@@ -1,6 +1,5 @@
 #include "game/screens/app_glscene_helpscreen.h"
 
-#include "app/app_main.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D.h"
@@ -18,7 +17,8 @@ constexpr float kPadKeyX = 400.0f;     // right edge of the key column beside a 
 constexpr float kPadButtonX = 570.0f;  // right edge of the pad's buttons
 }  // namespace
 
-KAGLSHelpScreen::KAGLSHelpScreen(KAGLScene* scene) : KEXObject(scene, "GL Help Screen"), Scene(scene) {}
+KAGLSHelpScreen::KAGLSHelpScreen(KAGLScene* scene, const KAGame& game)
+    : KEXObject(scene, "GL Help Screen"), Scene(scene), game_(game) {}
 
 KAGLSHelpScreen::~KAGLSHelpScreen() {
   for (KRTexture*& icon : Icons) {
@@ -32,7 +32,7 @@ void KAGLSHelpScreen::LoadResources() {
 }
 
 void KAGLSHelpScreen::Render() {
-  const int32_t state = app()->Game->State;
+  const int32_t state = game_.State;
   if (state == kStateHelp) RenderButtonLayout();
   if (state == kStateHints) RenderHints();
 }
@@ -44,7 +44,7 @@ void KAGLSHelpScreen::RenderButtonLayout() {
   };
   constexpr TBlock kBlocks[2] = {{1, 100.0f}, {2, 220.0f}};
   // With a pad connected the keys move left to make room for the pad's buttons, and two rows follow.
-  const bool pad = app()->Game->PadConnected();
+  const bool pad = game_.PadConnected();
   const float keyX = pad ? kPadKeyX : 480.0f;
   Scene->DrawGlowText(kAlignLeft, "Button Layout:", 100, 50, kTextSize);
   for (const TBlock& block : kBlocks) {

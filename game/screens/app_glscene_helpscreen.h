@@ -6,10 +6,12 @@
 
 class KRTexture;
 class KAGLScene;
+class KAGame;
 
 class KAGLSHelpScreen : public KEXObject {
  public:
-  explicit KAGLSHelpScreen(KAGLScene* scene);
+  // The screen draws that game.
+  KAGLSHelpScreen(KAGLScene* scene, const KAGame& game);
   ~KAGLSHelpScreen() override;
 
   void LoadResources();
@@ -22,4 +24,7 @@ class KAGLSHelpScreen : public KEXObject {
   KAGLScene* Scene = nullptr;
   // hourglass, mosaic, bomb, crystal, concave, flower
   std::array<KRTexture*, 6> Icons{};
+
+ private:
+  const KAGame& game_;
 };

@@ -1,17 +1,17 @@
 #include "game/screens/app_glscene_highscore.h"
 
-#include "app/app_main.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl2d/gl_2D.h"
 #include "game/app_game_highscore.h"
 #include "game/app_game_main.h"
 #include "game/screens/app_glscene_main.h"
 
-KAGLSHighScore::KAGLSHighScore(KAGLScene* scene) : KEXObject(scene, "GL High Score"), Scene(scene) {}
+KAGLSHighScore::KAGLSHighScore(KAGLScene* scene, const KAGame& game)
+    : KEXObject(scene, "GL High Score"), Scene(scene), game_(game) {}
 
 void KAGLSHighScore::RenderTable() {
   Scene->DrawGlowText(kAlignCentre, "High Score", 320, 60, 4.0f);
-  const KAGHighScore& table = *app()->Game->HighScores;
+  const KAGHighScore& table = *game_.HighScores;
   for (int32_t i = 0; i < KAGHighScore::kEntries; ++i) {
     const float y = 150.0f + 30.0f * static_cast<float>(i);
     const KAGHighScore::TEntry& entry = table.Entries[i];
@@ -21,12 +21,11 @@ void KAGLSHighScore::RenderTable() {
 }
 
 void KAGLSHighScore::RenderNameEntry() {
-  const KAGame& game = *app()->Game;
   Scene->DrawGlowText(kAlignCentre, "Enter High Score", 320, 120, 4.0f);
-  prompt_.assign("Player ").append(std::to_string(game.EntryPlayer)).append(", your name please:");
+  prompt_.assign("Player ").append(std::to_string(game_.EntryPlayer)).append(", your name please:");
   Scene->DrawGlowText(kAlignCentre, prompt_, 320, 220, 2.5f);
-  Scene->DrawGlowText(kAlignCentre, game.EntryName, 320, 270, 2.5f);
-  if (game.PadConnected()) RenderLetterPicker(game.PickerCell);
+  Scene->DrawGlowText(kAlignCentre, game_.EntryName, 320, 270, 2.5f);
+  if (game_.PadConnected()) RenderLetterPicker(game_.PickerCell);
 }
 
 namespace {

@@ -7,10 +7,12 @@
 #include "engine/core/kex_object.h"
 
 class KAGLScene;
+class KAGame;
 
 class KAGLSHighScore : public KEXObject {
  public:
-  explicit KAGLSHighScore(KAGLScene* scene);
+  // The screen draws that game.
+  KAGLSHighScore(KAGLScene* scene, const KAGame& game);
 
   void LoadResources() {}
   void RenderTable();
@@ -22,6 +24,7 @@ class KAGLSHighScore : public KEXObject {
   KAGLScene* Scene = nullptr;
 
  private:
+  const KAGame& game_;
   // The name-entry prompt, put together every frame in the same buffer.
   std::string prompt_;
 };

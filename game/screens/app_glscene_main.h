@@ -1,17 +1,18 @@
 #pragma once
 // The game scene: owns every screen of the game and draws the one that belongs to the game state.
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/kex_constant.h"
+#include "engine/gl2d/gl_2D_halo_cache.h"
+#include "engine/gl2d/gl_2D_prepared_picture.h"
 #include "engine/gl2d/gl_scene_generic.h"
 #include "game/app_game_main.h"
 
 class KRTexture;
-class KRFont;
 class GLRenderToTexture;
 class GLStencilBuffer;
 class GLVSync;
@@ -26,49 +27,13 @@ class KAGLSHighScore;
 class KAGLSPostProcess;
 class KAGLSMatchEnd;
 class KAGPlayer;
-
-// A picture drawn on a fixed quad with average blending, prepared once at the picture's resolution with
-// its colours times its alpha, so that each frame draws it texel for pixel without filtering. Only the
-// parts of the layer that hold something are drawn, in spans of rows and columns: the rest is transparent
-// black, which leaves the frame as it is. Spans whose texels are all opaque need no blending at full alpha.
-struct TPreparedPicture {
-  struct TSpan {
-    int32_t Left = 0, Right = 0, Bottom = 0, Top = 0;  // texels of the layer: columns Left to Right - 1, rows Bottom to Top - 1
-  };
-  static constexpr int32_t kBandRows = 16;
-  KRTexture* Layer = nullptr;
-  int32_t PictureWidth = 0;
-  int32_t PictureHeight = 0;
-  std::vector<TSpan> OpaqueSpans, BlendedSpans;
-  bool Failed = false;  // the driver cannot draw into textures or blend alpha apart
-  // On the 640 x 480 screen: above ClearTop and below ClearBottom every row of the picture is opaque, so
-  // nothing drawn there before it shows.
-  float ClearTop = 0.0f, ClearBottom = 480.0f;
-  int32_t OpaqueTopRows = 0, OpaqueBottomRows = 0;  // of the layer
-};
-
-// The halo of a glowing text (the sum of its faint copies, at half strength) prepared once at the picture's
-// resolution for one text, size and place, so that each frame adds it in two quads instead of drawing the
-// copies again.
-struct THaloLayer {
-  std::string Text;
-  int32_t Alignment = 0;
-  float X = 0, Y = 0, Size = 0;
-  float Left = 0, Top = 0, Right = 0, Bottom = 0;  // the layer's place on the 640 x 480 screen
-  KRTexture* Layer = nullptr;
-  int32_t PictureWidth = 0, PictureHeight = 0;
-  uint32_t LastUse = 0;
-};
+class KANetSession;
 
 // The scene is also the game's view: the game reaches the flashes, the blur and the board through it.
 class KAGLScene : public GLScene, public KAGameView {
- private:
-  bool PreparePicture(TPreparedPicture& prepared, KRTexture* picture, float left, float top, float right,
-                      float bottom);
-
  public:
- public:
-  KAGLScene(KEXObject* owner, const std::string& name);
+  // The scene draws that game, and registers itself as its view.
+  KAGLScene(KEXObject* owner, const std::string& name, KAGame& game);
   ~KAGLScene() override;
 
   void Initialize() override;
@@ -117,7 +82,6 @@ class KAGLScene : public GLScene, public KAGameView {
   void DrawTint();
   // The colour every frame is multiplied by: the settings' tint, or white while the tint is off.
   vec3 TintColour() const;
-  void ForgetPreparedPicture(TPreparedPicture& prepared);
 
   KRTexture* BoardTexture(std::string_view name) override;
   void FlashNewBall() override;
@@ -125,28 +89,34 @@ class KAGLScene : public GLScene, public KAGameView {
   void FlashMenuFadeIn() override;
   void SetBlurStrength(float strength) override;
   void SetBackgroundSpin(float spin) override;
+  GLStencilBuffer* BoardStencil() override { return StencilBuffer.get(); }
 
-  KRTexture* SceneTexture = nullptr;
-  GLRenderToTexture* RenderToTexture = nullptr;
-  GLStencilBuffer* StencilBuffer = nullptr;
-  KAGLSBlur* Blur = nullptr;
-  KAGLSGlow* Glow = nullptr;
-  KAGLSBoard* Board = nullptr;
-  KAGLSFlash* Flash = nullptr;
-  GLVSync* VSync = nullptr;
-  GLGammaCorrection* Gamma = nullptr;
-  KAGLSMenu* Menu = nullptr;
-  KAGLSHelpScreen* HelpScreen = nullptr;
-  KAGLSHighScore* HighScore = nullptr;
-  KAGLSPostProcess* PostProcess = nullptr;
-  KAGLSMatchEnd* MatchEnd = nullptr;
+  // Declared in the order they are made; the targets' textures (the scene texture, layers, the effects'
+  // pictures) go before the targets that made them.
+  std::unique_ptr<GLRenderToTexture> RenderToTexture;
+  std::unique_ptr<GLStencilBuffer> StencilBuffer;
+  std::unique_ptr<GLVSync> VSync;
+  std::unique_ptr<GLGammaCorrection> Gamma;
+  std::unique_ptr<KRTexture> SceneTexture;
+  std::unique_ptr<KAGLSBlur> Blur;
+  std::unique_ptr<KAGLSGlow> Glow;
+  std::unique_ptr<KAGLSBoard> Board;
+  std::unique_ptr<KAGLSFlash> Flash;
+  std::unique_ptr<KAGLSMenu> Menu;
+  std::unique_ptr<KAGLSHelpScreen> HelpScreen;
+  std::unique_ptr<KAGLSHighScore> HighScore;
+  std::unique_ptr<KAGLSPostProcess> PostProcess;
+  std::unique_ptr<KAGLSMatchEnd> MatchEnd;
+  // The online session, while the application has one: the host's addresses show while it waits.
+  const KANetSession* Online = nullptr;
 
  private:
   // The bound keys' names, made again only when a key changes.
   void FollowKeyNames(const TOptions& options);
   // The name the HUD shows for a side: online, a side the computer took over is the computer's.
   static const std::string& HudName(const KAGame& game, const KAGPlayer& player);
-  static bool HostWaiting();
+  bool HostWaiting() const;
+  KAGame& game_;
   int32_t keyCodes_[4] = {-2, -2, -2, -2};
   std::string keyNames_[4];
   // Reused for texts put together every frame, so that they allocate only once.
@@ -157,20 +127,10 @@ class KAGLScene : public GLScene, public KAGameView {
   int32_t hudLimit_ = 0;
   std::string errorText_;
   std::vector<std::string> errorLines_;
-  // Halos of glowing texts, one per text, size and place; the least recently used one is made again. The
-  // busiest screen (help with a pad connected) shows some thirty glowing texts at once.
-  bool DrawPreparedHalo(KRFont& font, int32_t alignment, std::string_view text, float x, float y, float size,
-                        float grey);
-  THaloLayer& HaloLayerFor(int32_t alignment, std::string_view text, float x, float y, float size);
-  bool PrepareHalo(THaloLayer& halo, KRFont& font);
-  static void DrawLayerQuad(const KRTexture& layer, float left, float top, float right, float bottom);
-  // Draws into the layer what the virtual screen shows between left and right, top and bottom.
-  void BeginDrawingOver(KRTexture* layer, float left, float top, float right, float bottom);
-  void EndDrawingOver();
-  static bool TintOn();
-  static void FindSpans(TPreparedPicture& prepared);
-  static void DrawSpans(const TPreparedPicture& prepared, const std::vector<TPreparedPicture::TSpan>& spans,
-                        float left, float top, float right, float bottom);
-  std::array<THaloLayer, 48> haloLayers_;
-  uint32_t haloClock_ = 0;
+  bool TintOn() const;
+  // A target as large as the picture.
+  void MakeSceneTexture();
+  // Made by RenderToTexture, and so after it.
+  GL2DPreparedPictures preparedPictures_;
+  GL2DHaloCache halos_;
 };

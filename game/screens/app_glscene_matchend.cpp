@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/app_main.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl2d/gl_2D.h"
 #include "game/app_game_main.h"
@@ -15,23 +14,23 @@ constexpr float kDarkenTime = 0.5f;  // the winner screen darkens the board over
 const vec3 kBlack = {0.0f, 0.0f, 0.0f};
 }  // namespace
 
-KAGLSMatchEnd::KAGLSMatchEnd(KAGLScene* scene) : KEXObject(scene, "GL Match End"), Scene(scene) {}
+KAGLSMatchEnd::KAGLSMatchEnd(KAGLScene* scene, const KAGame& game)
+    : KEXObject(scene, "GL Match End"), Scene(scene), game_(game) {}
 
 void KAGLSMatchEnd::DarkenBoard(float alpha) {
   kexgl()->System2D->DrawQuad(2, kBlack, 0, 0, 640, 480, alpha);
 }
 
 void KAGLSMatchEnd::RenderWinner() {
-  const KAGame& game = *app()->Game;
-  const KAGPlayer* winner = game.GetPlayer(game.Winner);
-  if (winner == nullptr || game.Player1 == nullptr || game.Player2 == nullptr) return;
-  DarkenBoard(kDarkening * std::min(game.StateTime / kDarkenTime, 1.0f));
+  const KAGPlayer* winner = game_.GetPlayer(game_.Winner);
+  if (winner == nullptr || game_.Player1 == nullptr || game_.Player2 == nullptr) return;
+  DarkenBoard(kDarkening * std::min(game_.StateTime / kDarkenTime, 1.0f));
   title_.assign(winner->Name).append(" wins!");
   Scene->DrawGlowText(kAlignCentre, title_, 320, 190, 3.0f);
-  score_.assign(std::to_string(game.Player1->Score)).append(" : ").append(std::to_string(game.Player2->Score));
+  score_.assign(std::to_string(game_.Player1->Score)).append(" : ").append(std::to_string(game_.Player2->Score));
   Scene->DrawGlowText(kAlignCentre, score_, 320, 260, 4.0f);
-  Scene->DrawGlowText(kAlignRight, game.Player1->Name, 290, 320, 1.5f);
-  Scene->DrawGlowText(kAlignLeft, game.Player2->Name, 350, 320, 1.5f);
+  Scene->DrawGlowText(kAlignRight, game_.Player1->Name, 290, 320, 1.5f);
+  Scene->DrawGlowText(kAlignLeft, game_.Player2->Name, 350, 320, 1.5f);
 }
 
 void KAGLSMatchEnd::RenderQuitQuestion() {

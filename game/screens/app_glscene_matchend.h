@@ -6,10 +6,12 @@
 #include "engine/core/kex_object.h"
 
 class KAGLScene;
+class KAGame;
 
 class KAGLSMatchEnd : public KEXObject {
  public:
-  explicit KAGLSMatchEnd(KAGLScene* scene);
+  // The screen draws that game.
+  KAGLSMatchEnd(KAGLScene* scene, const KAGame& game);
 
   void LoadResources() {}
   // Over the board as the last goal left it: who won and the final score.
@@ -20,6 +22,7 @@ class KAGLSMatchEnd : public KEXObject {
   KAGLScene* Scene = nullptr;
 
  private:
+  const KAGame& game_;
   void DarkenBoard(float alpha);
   // Texts put together every frame, each in its own buffer.
   std::string title_;

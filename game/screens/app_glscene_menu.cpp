@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/app_main.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/resource_texture.h"
 #include "engine/gl2d/gl_2D.h"
@@ -36,10 +35,10 @@ constexpr size_t kLanNameShown = 14;
 constexpr float kLanAddressX = 400.0f;
 }  // namespace
 
-KAGLSMenu::KAGLSMenu(KAGLScene* scene) : KEXObject(scene, "GL Menu"), Scene(scene) {}
+KAGLSMenu::KAGLSMenu(KAGLScene* scene, const KAGame& game)
+    : KEXObject(scene, "GL Menu"), Scene(scene), game_(game) {}
 
 KAGLSMenu::~KAGLSMenu() {
-  delete PreparedLogo.Layer;
   delete Logo;
 }
 
@@ -50,7 +49,7 @@ void KAGLSMenu::Render() {
   for (int i = 0; i < kItemCount; ++i) {
     Scene->DrawGlowText(kAlignLeft, kItems[i], kItemX, kFirstItemY + kItemSpacing * static_cast<float>(i), kTextSize);
   }
-  const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(app()->Game->MenuItem);
+  const float cursorY = kFirstItemY + kItemSpacing * static_cast<float>(game_.MenuItem);
   Scene->DrawGlowText(kAlignLeft, ">", kCursorX, cursorY, kTextSize);
 }
 
@@ -62,7 +61,7 @@ float KAGLSMenu::OnlineEntryY(int32_t index, int32_t count) {
 }
 
 void KAGLSMenu::RenderOnline() {
-  const KAGame& game = *app()->Game;
+  const KAGame& game = game_;
   Scene->DrawGlowText(kAlignCentre, "Play Online", 320.0f, 120.0f, 3.0f);
   const int32_t count = game.OnlineEntryCount();
   const KAOnlineItem chosen = game.OnlineEntry(game.OnlineItem);
@@ -116,7 +115,7 @@ void KAGLSMenu::RenderLanGame(const KANetLanGame& lanGame, float y) {
 }
 
 void KAGLSMenu::RenderOptions() {
-  const KAGOptions& options = *app()->Game->OptionsScreen;
+  const KAGOptions& options = *game_.OptionsScreen;
   Scene->DrawGlowText(kAlignCentre, options.Title(), 320.0f, kOptionsTitleY, 3.0f);
   for (int32_t i = 0; i < options.EntryCount(); ++i) {
     const float y = kOptionsFirstY + kOptionsSpacing * static_cast<float>(i);

@@ -7,11 +7,13 @@
 
 class KRTexture;
 class KAGLScene;
+class KAGame;
 struct KANetLanGame;
 
 class KAGLSMenu : public KEXObject {
  public:
-  explicit KAGLSMenu(KAGLScene* scene);
+  // The screen draws that game.
+  KAGLSMenu(KAGLScene* scene, const KAGame& game);
   ~KAGLSMenu() override;
 
   void LoadResources();
@@ -32,6 +34,7 @@ class KAGLSMenu : public KEXObject {
   void DrawCaret(const std::string& line, float y);
   void RenderLanGame(const KANetLanGame& lanGame, float y);
 
+  const KAGame& game_;
   // Kept, so that drawing them each frame does not allocate.
   std::string joinLine_;
   std::string roomLine_;

@@ -1,6 +1,5 @@
 #include "game/screens/app_glscene_postprocess.h"
 
-#include "app/app_main.h"
 #include "engine/gl/gl_main.h"
 #include "engine/gl/gl_materialengine.h"
 #include "engine/gl/gl_rendertotexture.h"
@@ -11,7 +10,8 @@
 #include "game/screens/app_glscene_board.h"
 #include "game/screens/app_glscene_main.h"
 
-KAGLSPostProcess::KAGLSPostProcess(KAGLScene* scene) : KEXObject(scene, "GL Post Process"), Scene(scene) {}
+KAGLSPostProcess::KAGLSPostProcess(KAGLScene* scene, const KAGame& game)
+    : KEXObject(scene, "GL Post Process"), Scene(scene), game_(game) {}
 
 void KAGLSPostProcess::LoadResources() {
   Pixel = new KRShader("shaders\\pixel", this);
@@ -20,13 +20,12 @@ void KAGLSPostProcess::LoadResources() {
 }
 
 bool KAGLSPostProcess::AnyPass() const {
-  const KAGame& game = *app()->Game;
-  return game.MosaicTime > 0.0f || game.SlowMotionTime > 0.0f || game.FlowerTime > 0.0f;
+  return game_.MosaicTime > 0.0f || game_.SlowMotionTime > 0.0f || game_.FlowerTime > 0.0f;
 }
 
 bool KAGLSPostProcess::BeginBoard() {
   GLRenderToTexture& targets = *Scene->RenderToTexture;
-  const KRTexture* copy = Scene->SceneTexture;
+  const KRTexture* copy = Scene->SceneTexture.get();
   const TDisplaySettings& picture = kexgl()->Display;
   // The board's ball trail needs a stencil buffer (which it clears); the copy's depth is never cleared, so
   // the board goes there only while the depth test is off, as the scene draws.
@@ -34,7 +33,7 @@ bool KAGLSPostProcess::BeginBoard() {
                  copy->ContentWidth == picture.Width && copy->ContentHeight == picture.Height &&
                  targets.CanDrawWithStencil();
   if (!boardInCopy_) return false;
-  targets.BeginDrawing(Scene->SceneTexture, true);
+  targets.BeginDrawing(Scene->SceneTexture.get(), true);
   if (!targets.Complete()) {
     targets.EndDrawing();
     copyCannotBeDrawnInto_ = true;
@@ -45,10 +44,9 @@ bool KAGLSPostProcess::BeginBoard() {
 
 void KAGLSPostProcess::RunPasses() {
   if (boardInCopy_) Scene->RenderToTexture->EndDrawing();
-  const KAGame& game = *app()->Game;
-  if (game.MosaicTime > 0.0f) MosaicPass(game.MosaicTime);
-  if (game.SlowMotionTime > 0.0f) SlowMotionPass(game.SlowMotionTime);
-  if (game.FlowerTime > 0.0f) FlowerPass(game.FlowerTime, game.StateTime);
+  if (game_.MosaicTime > 0.0f) MosaicPass(game_.MosaicTime);
+  if (game_.SlowMotionTime > 0.0f) SlowMotionPass(game_.SlowMotionTime);
+  if (game_.FlowerTime > 0.0f) FlowerPass(game_.FlowerTime, game_.StateTime);
 }
 
 void KAGLSPostProcess::BeginPass(KRShader* program) {
@@ -60,7 +58,7 @@ void KAGLSPostProcess::BeginPass(KRShader* program) {
   materials->SetPrograms(nullptr, program);
   // Each program writes every pixel opaque, so the frame under it need not be read back.
   materials->SetBlend(kBlendOpaque, {1.0f, 1.0f, 1.0f}, 1.0f);
-  materials->AddTexture(Scene->SceneTexture);
+  materials->AddTexture(Scene->SceneTexture.get());
   materials->Apply();
 }
 

@@ -4,10 +4,12 @@
 
 class KRShader;
 class KAGLScene;
+class KAGame;
 
 class KAGLSPostProcess : public KEXObject {
  public:
-  explicit KAGLSPostProcess(KAGLScene* scene);
+  // The screen draws that game.
+  KAGLSPostProcess(KAGLScene* scene, const KAGame& game);
 
   void LoadResources();
   // Where a pass follows and the driver can, the board is drawn straight into the frame copy the first
@@ -25,6 +27,7 @@ class KAGLSPostProcess : public KEXObject {
   KRShader* Flowers = nullptr;
 
  private:
+  const KAGame& game_;
   bool AnyPass() const;
   // Copies the frame (unless the board was drawn into the copy) and sets up the material with the pass's
   // program.

@@ -150,3 +150,92 @@ TEST_F(UserSettingsTest, ADamagedUserFileIsReportedOnceIgnoredAndKeptBeforeItIsR
 }
 
 }  // namespace
+
+namespace {
+
+// The files and the log as they have always been, byte for byte: the shipped file and a player's file
+// holding values out of range and a setting the options do not show, then every option changed at once and
+// some changed back. The player's keys stay as written, the reports name the file, and a new start reads
+// what was written.
+TEST_F(UserSettingsTest, FilesAndReportsKeepTheirBytes) {
+  WriteUserFile(
+      "[gameplay]\nBallStartSpeed=9000\nTopSpinIntensity=-12.5\n[SOUND]\nMusicVolume=1.7\n[MATCH]\nScoreLimit=7\n"
+      "[DISPLAY]\nFullscreen=1\nHz=75\n");
+  KAIni ini(nullptr);
+  ini.LoadDefault();
+  const std::string file = " in \"" + UserFile() + "\" is outside ";
+  const std::vector<std::string> reports = {
+      "  ERROR: KA_INI: MATCH ScoreLimit \"7\" is not 0 (off), 5, 10 or 15; it stays off",
+      "  ERROR: KA_INI: Setting [GAMEPLAY] TopSpinIntensity=-12.5" + file + "-10 to 10; -10 is used",
+      "  ERROR: KA_INI: Setting [GAMEPLAY] BallStartSpeed=9000" + file + "0 to 5000; 5000 is used",
+  };
+  const auto errors = [this] {
+    std::vector<std::string> lines;
+    for (const std::string& line : LogLines()) {
+      if (line.rfind("  ERROR: ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  };
+  EXPECT_EQ(errors(), reports);
+  EXPECT_EQ(ini.MusicVolume, 1.0f);
+  EXPECT_EQ(ini.Hz, 75);
+
+  TOptions options = ini.Options();
+  options.Players[0] = {"Ann", false, 30, 44, 2};
+  options.Players[1] = {"Bob Lee", true, 72, 80, 4};
+  options.Volume = 0.3f;
+  options.EffectsVolume = 0.25f;
+  options.MusicVolume = 0.0f;
+  options.Mute = true;
+  options.Rumble = false;
+  options.Fullscreen = false;  // back to the shipped value: the key leaves the file
+  options.WindowWidth = 1024;
+  options.WindowHeight = 768;
+  options.VSync = false;
+  options.MaxFPS = 144;
+  options.MotionBlur = false;
+  options.Flashes = false;
+  options.Tint = false;
+  options.Match = {KADifficulty::Easy, 10};
+  ini.ChangeOptions(options);
+  const std::string header =
+      "; Your Karom settings: only those you changed. They are read after the karom.ini beside the program.\n";
+  EXPECT_EQ(ReadText(UserFile()),
+            header +
+                "\n[gameplay]\nBallStartSpeed=9000\nTopSpinIntensity=-12.5\n"
+                "\n[SOUND]\nMusicVolume=0\nVolume=0.3\nEffectsVolume=0.25\nMute=1\n"
+                "\n[MATCH]\nScoreLimit=10\nDifficulty=Easy\n"
+                "\n[DISPLAY]\nHz=75\nWidth=1024\nHeight=768\nVSync=0\nMaxFPS=144\nMotionBlur=0\nFlashes=0\n"
+                "\n[PLAYER1]\nName=Ann\nKeyboard=0\nKeyUp=30\nKeyDown=44\nJoypad=2\n"
+                "\n[PLAYER2]\nName=Bob Lee\nKeyUp=72\nKeyDown=80\nJoypad=4\n"
+                "\n[JOYPAD]\nRumble=0\n"
+                "\n[KAROM]\nTint=0\n");
+
+  options.Players[0].Name = "Player 1";
+  options.Volume = 1.0f;
+  options.Match.Difficulty = KADifficulty::Classic;
+  options.Tint = true;
+  ini.ChangeOptions(options);
+  const std::string written = ReadText(UserFile());
+  EXPECT_EQ(written, header +
+                         "\n[gameplay]\nBallStartSpeed=9000\nTopSpinIntensity=-12.5\n"
+                         "\n[SOUND]\nMusicVolume=0\nEffectsVolume=0.25\nMute=1\n"
+                         "\n[MATCH]\nScoreLimit=10\n"
+                         "\n[DISPLAY]\nHz=75\nWidth=1024\nHeight=768\nVSync=0\nMaxFPS=144\nMotionBlur=0\nFlashes=0\n"
+                         "\n[PLAYER1]\nKeyboard=0\nKeyUp=30\nKeyDown=44\nJoypad=2\n"
+                         "\n[PLAYER2]\nName=Bob Lee\nKeyUp=72\nKeyDown=80\nJoypad=4\n"
+                         "\n[JOYPAD]\nRumble=0\n");
+  EXPECT_EQ(ReadText(Root() + "karom.ini"), shipped_);
+
+  KAIni again(nullptr);
+  again.LoadDefault();
+  EXPECT_EQ(again.Options(), ini.Options());
+  EXPECT_EQ(again.BallStartSpeed, 5000.0f);
+  EXPECT_EQ(again.Hz, 75);
+  const std::vector<std::string> twice = {reports[1], reports[2], reports[1], reports[2]};
+  std::vector<std::string> afterRestart = errors();
+  afterRestart.erase(afterRestart.begin());
+  EXPECT_EQ(afterRestart, twice) << "the gameplay reports once more, the score limit now a choice";
+}
+
+}  // namespace

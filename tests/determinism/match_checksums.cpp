@@ -83,9 +83,7 @@ class ScriptedSide {
 void LayPowerUp(KAGame& game, int32_t kind) {
   const KAEntity* ball = FirstOf(game, kEntityBall);
   if (ball == nullptr) return;
-  KMRandom::SetSimulationSeed(game.StepSeed);
   auto* powerUp = static_cast<KAEPowerUp*>(game.CreateEntity(kEntityPowerUp));
-  game.StepSeed = KMRandom::Seed();
   powerUp->SetKind(kind);
   powerUp->Position = ball->Position;
 }

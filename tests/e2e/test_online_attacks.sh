@@ -49,7 +49,7 @@ KAROM_PROGRAM="$WORK_DIR/join/karom"
 start_karom --join "127.0.0.1:$port"
 JOIN_PID=$KAROM_PID
 as_join
-wait_for_log_line "Online: connected to Karom 1.0.0.0 (protocol 2)" 30
+wait_for_log_line "Online: connected to Karom 1.0.0.0 (protocol 3)" 30
 as_host
 wait_for_log_line "Online: a player joined" 30
 wait "$ATTACKER_PID" || fail "the attacker failed: $(cat "$WORK_DIR/attacker.txt")"

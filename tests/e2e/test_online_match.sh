@@ -35,7 +35,7 @@ KAROM_PROGRAM="$WORK_DIR/join/karom"
 start_karom --join "127.0.0.1:$port"
 JOIN_PID=$KAROM_PID
 as_join
-wait_for_log_line "Online: connected to Karom 1.0.0.0 (protocol 2)" 30
+wait_for_log_line "Online: connected to Karom 1.0.0.0 (protocol 3)" 30
 find_window
 JOIN_WINDOW=$KAROM_WINDOW
 xdotool windowmove "$JOIN_WINDOW" 640 0

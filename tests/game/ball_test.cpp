@@ -130,7 +130,7 @@ TEST_F(BallTest, PaddleHitAddsTopSpinFromThePaddlesTravelAndClampsTheSteepness) 
   // A return steeper than 30 degrees from the vertical is lifted to 30 degrees.
   Game().Entities->Clear();
   Paddle(2);
-  Settings().HitZoneAngleDeviation = 3.0f;
+  Game().Match().Rules.HitZoneAngleDeviation = 3.0f;
   ball = Ball({232.0f, 35.0f / 3.0f}, 90.0f, 400.0f);  // tilt 35: it would leave at 340
   ball->Update();
   EXPECT_NEAR(ball->Angle, 330.0f, 1e-3);
@@ -145,7 +145,7 @@ TEST_F(BallTest, ABallBehindThePaddleLineIsNotHitBack) {
 }
 
 TEST_F(BallTest, WallsReflectOnlyBeyondTheWallAndPutTheBallBack) {
-  Engine().Timer->SetFrameTime(0.0f);  // no travel: only the wall test acts
+  SetFrameTime(0.0f);  // no travel: only the wall test acts
   KAEBall* ball = Ball({0.0f, -185.0f}, 135.0f, 400.0f);
   ball->Update();
   EXPECT_FLOAT_EQ(ball->Angle, 135.0f);
@@ -159,7 +159,7 @@ TEST_F(BallTest, WallsReflectOnlyBeyondTheWallAndPutTheBallBack) {
 }
 
 TEST_F(BallTest, AWallHitGrowsOneCrystalPerPendingWallCrystalInsideTheBoard) {
-  Engine().Timer->SetFrameTime(0.0f);
+  SetFrameTime(0.0f);
   Game().WallCrystals = 2;
   KAEBall* ball = Ball({0.0f, 185.5f}, 45.0f, 400.0f);
   ball->Update();
@@ -316,7 +316,7 @@ TEST_F(GameSoundTest, EachGameEventPlaysItsSound) {
   EXPECT_THAT(SoundsOf([&] { Tap(key::kReturn); }), ElementsAre("sounds\\menuselect"));
   ASSERT_EQ(Game().State, kStateHighScores);
 
-  Engine().Timer->SetFrameTime(0.0f);  // no travel: each event below happens where it is set up
+  SetFrameTime(0.0f);  // no travel: each event below happens where it is set up
   EXPECT_THAT(SoundsOf([&] { Game().CreateEntity(kEntityPowerUp); }), ElementsAre("sounds\\powerup_appears"));
   Game().Entities->Clear();
   Create<KAEPowerUp>(kEntityPowerUp, {10.0f, 0.0f})->SetKind(kPowerUpConcave);
@@ -334,7 +334,7 @@ TEST_F(GameSoundTest, EachGameEventPlaysItsSound) {
               }),
               ElementsAre("sounds\\crystal2"));
   Game().Entities->Clear();
-  Engine().Timer->SetFrameTime(kFrame);
+  SetFrameTime(kFrame);
   EXPECT_THAT(SoundsOf([&] {
                 Paddle(2);
                 Ball({232.0f, 0.0f}, 90.0f, 400.0f)->Update();
@@ -355,7 +355,7 @@ TEST_F(BallTest, TouchingAPowerUpAppliesAndRemovesIt) {
 }
 
 TEST_F(BallTest, ALongFrameGivesOneSpeedUpAndKeepsTheRest) {
-  Engine().Timer->SetFrameTime(3.5f);
+  SetFrameTime(3.5f);
   KAEBall* ball = Ball({0.0f, 0.0f}, 0.0f, 300.0f);  // bounces between the walls
   ball->Update();
   EXPECT_FLOAT_EQ(ball->Speed, 325.0f);
@@ -367,7 +367,7 @@ TEST_F(BallTest, SpinDecaysTowardsZeroWithoutChangingSign) {
     float spin, frame, expected;
   } cases[] = {{3, 0.5f, 0}, {-3, 0.5f, 0}, {100, 0.5f, 95}, {-100, 0.5f, -95}, {900, 0.1f, 499}};
   for (const Case& c : cases) {
-    Engine().Timer->SetFrameTime(c.frame);
+    SetFrameTime(c.frame);
     KAEBall* ball = Ball({0.0f, 0.0f}, 0.0f, 0.0f);
     ball->SetAngularSpeed(c.spin);  // clamped to the 500 limit
     ball->Update();
@@ -410,7 +410,7 @@ TEST_F(BallTest, CrossingAGoalLineScoresAndTellsOwnGoals) {
 TEST_F(BallTest, TheBallNeverUsesATrailThatRemovedItself) {
   // A frame long enough for every trail point to expire. The trail, created after the ball, stands
   // above it in the list and so is updated (and removes itself) before the ball adds its next point.
-  Engine().Timer->SetFrameTime(1.0f);
+  SetFrameTime(1.0f);
   KAEBall* ball = Ball({0.0f, 0.0f}, 0.0f, 10.0f);
   Game().SetState(kStatePlay);
   for (int frame = 0; frame < 3; ++frame) {
@@ -423,24 +423,24 @@ TEST_F(BallTest, TheBallNeverUsesATrailThatRemovedItself) {
 
 TEST_F(BallTest, EmitsOneSparkBurstPerFiftiethOfASecondAndFlowersDuringFlowerPower) {
   KAEBall* ball = Ball({0.0f, 0.0f}, 0.0f, 0.0f);
-  Engine().Timer->SetFrameTime(0.1f);
+  SetFrameTime(0.1f);
   ball->Update();
-  ASSERT_NE(ball->Sparks, nullptr);
-  const int parts = ball->Sparks->LastPart() + 1;  // 0.1 s: four or five bursts of four sparks
+  auto* sparks = static_cast<KAPBallSparks*>(Game().EmitterOf(ball, kParticleBallSparks));
+  ASSERT_NE(sparks, nullptr);
+  const int parts = sparks->LastPart() + 1;  // 0.1 s: four or five bursts of four sparks
   EXPECT_EQ(parts % 4, 0);
   EXPECT_GE(parts, 16);
   EXPECT_LE(parts, 20);
 
   Game().FlowerTime = 7.0f;
   ball->Update();
-  ASSERT_NE(ball->Flowers, nullptr);
-  KAPFlowers* flowers = ball->Flowers;
+  auto* flowers = static_cast<KAPFlowers*>(Game().EmitterOf(ball, kParticleFlowers));
+  ASSERT_NE(flowers, nullptr);
   Game().FlowerTime = 0.0f;
   ball->Update();
-  EXPECT_EQ(ball->Flowers, nullptr);
+  EXPECT_EQ(Game().EmitterOf(ball, kParticleFlowers), nullptr);
   EXPECT_TRUE(Game().Particles->Contains(flowers));  // let go, it lives on until its flowers fade
 
-  KAPBallSparks* sparks = ball->Sparks;
   ball->Remove();
   EXPECT_FALSE(Game().Particles->Contains(sparks));  // the ball takes its sparks along
   EXPECT_TRUE(Game().Particles->Contains(flowers));

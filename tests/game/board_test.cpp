@@ -89,7 +89,7 @@ TEST_F(BoardTest, AWallCrystalGrowsInTwoPointTwoSecondsAndSproutsTenTimes) {
 TEST_F(BoardTest, SproutingStopsAtTheSmallestGenerationAndStaysOnTheBoard) {
   Play();
   Crystal({0, 0}, 4.0f, 15.0f, 5.0f);
-  Engine().Timer->SetFrameTime(0.05f);
+  SetFrameTime(0.05f);
   Seconds(90.0f);
 
   const std::vector<KAECrystal*> crystals = Crystals();
@@ -145,7 +145,7 @@ TEST_F(BoardTest, PowerUpKindsFollowTheWeightsAndAppearNearTheCentre) {
 
 TEST_F(BoardTest, APowerUpAppearsJustAfterThirteenSecondsAndNeverAFourth) {
   Play();
-  Engine().Timer->SetFrameTime(0.05f);
+  SetFrameTime(0.05f);
   Seconds(12.9f);
   EXPECT_EQ(CountKind(kEntityPowerUp), 0);
   Seconds(0.2f);
@@ -160,20 +160,20 @@ TEST_F(BoardTest, APowerUpAppearsJustAfterThirteenSecondsAndNeverAFourth) {
 TEST_F(BoardTest, EffectTimersAreSetToTheirFullValueNotAdded) {
   struct Case {
     int32_t kind;
-    float KAGame::*timer;
+    float KAGMatch::*timer;
     float full;
   } cases[] = {
-      {kPowerUpMosaic, &KAGame::MosaicTime, 5.0f},
-      {kPowerUpFlower, &KAGame::FlowerTime, 7.0f},
-      {kPowerUpSlowMotion, &KAGame::SlowMotionTime, 4.0f},
-      {kPowerUpConcave, &KAGame::ConcaveTime, 10.0f},
+      {kPowerUpMosaic, &KAGMatch::MosaicTime, 5.0f},
+      {kPowerUpFlower, &KAGMatch::FlowerTime, 7.0f},
+      {kPowerUpSlowMotion, &KAGMatch::SlowMotionTime, 4.0f},
+      {kPowerUpConcave, &KAGMatch::ConcaveTime, 10.0f},
   };
   for (const Case& c : cases) {
-    Game().*c.timer = 2.0f;
+    Game().Match().*c.timer = 2.0f;
     auto* powerUp = Create<KAEPowerUp>(kEntityPowerUp);
     powerUp->SetKind(c.kind);
     powerUp->Apply();
-    EXPECT_FLOAT_EQ(Game().*c.timer, c.full) << "kind " << c.kind;
+    EXPECT_FLOAT_EQ(Game().Match().*c.timer, c.full) << "kind " << c.kind;
   }
   Game().WallCrystals = 1;
   auto* crystals = Create<KAEPowerUp>(kEntityPowerUp);

@@ -41,7 +41,7 @@ TEST_F(DifficultyTest, ClassicMovesAsTheFollowRuleSaysFrameForFrame) {
   for (float dt : {0.001f, 0.01f, 1.0f / 60.0f, 0.03f}) {
     SCOPED_TRACE(dt);
     KMRandom::SetSeed(1313);
-    Engine().Timer->SetFrameTime(dt);
+    SetFrameTime(dt);
     Game().NewGame();
     int checked = 0;
     float travel = 0.0f;
@@ -77,32 +77,33 @@ TEST(BallSightTest, FollowsAStraightPathAtOnceAndNoticesABounceOneReactionTimeLa
   for (float dt : {0.003f, 0.01f, 0.04f}) {
     SCOPED_TRACE(dt);
     KAGBallSight sight;
+    KMRandomSequence random(1);
     float t = 0.0f;
     while (t < 1.0f) {
       t += dt;
-      sight.See(dt, ball(t), 400.0f, true, profile);
+      sight.See(dt, ball(t), 400.0f, true, profile, random);
       const bool straight = t >= 0.3f && t <= 0.5f;
       const bool bounceUnseen = t >= 0.52f && t <= 0.68f;
       if (straight || bounceUnseen) ASSERT_NEAR(sight.Target(), 100.0f * t, 0.1f) << "at " << t << " s";
       if (t >= 0.8f) ASSERT_NEAR(sight.Target(), ball(t), 0.1f) << "at " << t << " s";
     }
     sight.Forget();
-    sight.See(dt, -50.0f, 400.0f, true, profile);
+    sight.See(dt, -50.0f, 400.0f, true, profile, random);
     EXPECT_FLOAT_EQ(sight.Target(), -50.0f) << "a new ball is seen from its first sample on";
   }
 }
 
 TEST(BallSightTest, EachApproachHasItsOwnAimErrorGrowingWithTheBallsSpeed) {
-  KMRandom::SetSeed(77);
+  KMRandomSequence random(77);
   const TDifficultyProfile profile = {0.0f, 1.0f, 0.05f};
   KAGBallSight sight;
   std::vector<float> shares;
   for (int approach = 0; approach < 200; ++approach) {
-    sight.See(0.01f, 0.0f, 400.0f, true, profile);
+    sight.See(0.01f, 0.0f, 400.0f, true, profile, random);
     const float error = sight.Target();
-    sight.See(0.01f, 0.0f, 800.0f, true, profile);
+    sight.See(0.01f, 0.0f, 800.0f, true, profile, random);
     EXPECT_FLOAT_EQ(sight.Target(), 2.0f * error) << "twice the speed, twice the error";
-    sight.See(0.01f, 0.0f, 800.0f, false, profile);  // the ball turns away
+    sight.See(0.01f, 0.0f, 800.0f, false, profile, random);  // the ball turns away
     shares.push_back(error / (0.05f * 400.0f));
   }
   const auto [low, high] = std::minmax_element(shares.begin(), shares.end());

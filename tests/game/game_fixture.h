@@ -36,6 +36,7 @@ class RecordingView : public KAGameView {
   void FlashMenuFadeIn() override { ++menuFades; }
   void SetBlurStrength(float strength) override { blur = strength; }
   void SetBackgroundSpin(float value) override { spin = value; }
+  GLStencilBuffer* BoardStencil() override { return nullptr; }
 
   std::vector<std::string> textures;
   int newBalls = 0;
@@ -59,9 +60,9 @@ class GameTest : public EngineTest {
     EngineTest::SetUp();
     std::filesystem::create_directories(Root() + "data");
     KMRandom::SetSeed(20261212);
-    Engine().Timer->SetFrameTime(kFrame);
     app_ = std::make_unique<KEXApp>(nullptr);
     app_->Game->SetView(&view_);
+    SetFrameTime(kFrame);
     // No test looks for games on the machine's own networks; those that look ask the loopback.
     app_->Game->DiscoveryPort = 0;
   }
@@ -69,6 +70,12 @@ class GameTest : public EngineTest {
   void TearDown() override {
     app_.reset();
     EngineTest::TearDown();
+  }
+
+  // The frame timer's time, and the match's for an entity updated on its own outside a frame.
+  void SetFrameTime(float seconds) {
+    Engine().Timer->SetFrameTime(seconds);
+    Game().Match().SetStepContext({.Seconds = seconds, .Random = &KMRandom::Simulation()});
   }
 
   KEXApp& App() { return *app_; }

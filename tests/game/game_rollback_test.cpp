@@ -57,6 +57,31 @@ TEST_F(RollbackTest, ASavedStateGoesOnExactlyAsTheMatchDid) {
   }
 }
 
+// A computer side steers by what it has seen of the ball lately; that goes with the saved state, so a
+// replay or a take-over from a saved state plays on as the match did.
+TEST_F(RollbackTest, ComputerSidesGoOnFromASavedStateAtEveryDifficulty) {
+  for (KADifficulty difficulty : {KADifficulty::Easy, KADifficulty::Normal, KADifficulty::Classic}) {
+    SCOPED_TRACE(ka::match::DifficultyName(difficulty));
+    Settings().Match.Difficulty = difficulty;
+    Game().NewSteppedGame(kSeed);
+    Game().Player1->Control = kControlComputer;
+    Game().Player2->Control = kControlComputer;
+    KAGStateBuffer saved;
+    for (int32_t step = 0; step < kMinute / 2; ++step) {
+      if (step == kMinute / 6) SaveGameState(Game(), saved);
+      Game().StepMatch({});
+    }
+    const uint32_t end = ChecksumOf(Game());
+
+    auto fresh = SecondGame();
+    fresh->SetSettings(&Settings());
+    ASSERT_TRUE(LoadGameState(*fresh, saved));
+    fresh->StepDriven = true;
+    for (int32_t step = kMinute / 6; step < kMinute / 2; ++step) fresh->StepMatch({});
+    EXPECT_EQ(ChecksumOf(*fresh), end);
+  }
+}
+
 TEST_F(RollbackTest, LateInputsRolledBackGiveTheMatchOfKnownInputs) {
   const auto inputs = SeededInputs(kMinute, 11);
   auto straight = SecondGame();

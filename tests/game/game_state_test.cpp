@@ -224,14 +224,14 @@ TEST_F(GameStateTest, TheKeyThatEndsTheNameEntryDoesNotActOnTheNextScreenInASlow
   } cases[] = {{key::kReturn, 13, kStateHighScores}, {key::kEscape, 27, kStateMainMenu}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "character " << int{c.Character});
-    Engine().Timer->SetFrameTime(kFrame);
+    SetFrameTime(kFrame);
     App().Quit = false;
     Game().Start(true);
     Game().Player1->Join();
     Game().Player1->Score = 3;
     Tap(key::kEscape);
     ASSERT_EQ(Game().State, kStateNameEntry);
-    Engine().Timer->SetFrameTime(0.3f);
+    SetFrameTime(0.3f);
     SetKey(c.ScanCode, true);
     Game().KeyPress(c.Character);  // typed while the pass handles the window's messages
     Frame();
@@ -339,9 +339,9 @@ TEST_F(GameStateTest, TheComputerFollowsTheBallAndReturnsToTheCentreDuringTheSer
 TEST_F(GameStateTest, AtLowFrameRatesTheComputerNeverStepsPastItsTarget) {
   for (float frameTime : {0.05f, 0.1f, 0.25f, 0.5f}) {
     SCOPED_TRACE(frameTime);
-    Engine().Timer->SetFrameTime(kFrame);
+    SetFrameTime(kFrame);
     Game().Start(true);
-    Engine().Timer->SetFrameTime(frameTime);
+    SetFrameTime(frameTime);
     auto* paddle = static_cast<KAEPaddle*>(Game().EntityAt(1));
     paddle->Position.y = 60.0f;  // the serve wait's target is the centre
     float distance = 60.0f;

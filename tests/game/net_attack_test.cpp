@@ -73,7 +73,7 @@ class NetAttackTest : public NetSessionTest {
   void Frames(double seconds, UdpRelay* relay = nullptr) {
     Run([] { return false; }, seconds, relay);
   }
-  uint32_t Rules() { return KANetSession::RulesChecksum(Settings()); }
+  uint32_t Rules() { return KANetSession::RulesChecksum(Settings().Gameplay()); }
 
   std::function<void()> pump_;
   std::mt19937 random_{25};
@@ -174,7 +174,7 @@ void AnotherVersionAgainAndAgain(HostAttackTest& t) {
     EXPECT_EQ(caller.refusal, kRefuseVersion);
   }
   EXPECT_THAT(t.LogLines(), Contains("Online: a player with Karom 0.9 (protocol 1) was turned away; this is Karom " +
-                                     std::string(ka::kApplicationVersion) + " (protocol 2)"));
+                                     std::string(ka::kApplicationVersion) + " (protocol 3)"));
 }
 
 void ThirdCallersDuringTheMatch(HostAttackTest& t) {

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_constant.h"
 #include "game/app_net_discovery.h"
 #include "game/app_net_protocol.h"
 #include "platform/platform_clock.h"
@@ -21,7 +20,7 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) { return {values.b
 
 std::vector<uint8_t> Found(std::string_view name, uint16_t port = 24680, int seat = 1) {
   KANetDiscoveryWriter writer;
-  writer.Found(kNetProtocol, ka::kApplicationVersion, port, seat == 1, name);
+  writer.Found(kNetProtocol, KAROM_VERSION, port, seat == 1, name);
   std::vector<uint8_t> bytes(writer.Data(), writer.Data() + writer.Size());
   if (seat > 1) bytes[bytes.size() - name.size() - 2] = static_cast<uint8_t>(seat);
   return bytes;
@@ -37,7 +36,7 @@ TEST(NetDiscoveryTest, DatagramsAreReadWholeOrNotAtAll) {
   EXPECT_EQ(found.Name, "alice-pc");
   EXPECT_EQ(found.Port, 30000);
   EXPECT_TRUE(found.SeatFree);
-  EXPECT_EQ(found.Version, ka::kApplicationVersion);
+  EXPECT_EQ(found.Version, KAROM_VERSION);
 
   std::vector<uint8_t> trailing = good;
   trailing.push_back(0);

@@ -209,8 +209,8 @@ TEST_F(NetSessionTest, MalformedPacketsAreCountedAndAnotherVersionIsTurnedAway) 
   caller.Flush();
   ASSERT_TRUE(RunUntil([&] { pump(); return listener.refusal != 0; }, 5.0));
   EXPECT_EQ(listener.refusal, kRefuseVersion);
-  EXPECT_THAT(LogLines(), Contains("Online: a player with Karom 9.9.9.9 (protocol 3) was turned away; this is Karom "
-                                   "1.0.0.0 (protocol 2)"));
+  EXPECT_THAT(LogLines(), Contains("Online: a player with Karom 9.9.9.9 (protocol 4) was turned away; this is Karom "
+                                   "1.0.0.0 (protocol 3)"));
   EXPECT_EQ(host_->Phase(), KANetSession::kWaiting) << "the host waits for the next caller";
 }
 

@@ -89,7 +89,7 @@ class SceneTest : public EngineTest {
     app_->Ini->Player2.KeyDown = 208;
     app_->Ini->MotionBlur = MotionBlur();
     surface_ = std::make_unique<GLSurface>(app_->GL);
-    scene_ = new KAGLScene(app_, "Scene");
+    scene_ = new KAGLScene(app_, "Scene", *app_->Game);
     app_->Scene = scene_;
     scene_->Initialize();
     Engine().Timer->SetFrameTime(0.01f);
@@ -112,8 +112,8 @@ class SceneTest : public EngineTest {
   }
   // Two players of the given control types, as a new game makes them.
   void SetPlayers(int32_t control1, int32_t control2) {
-    Game().Player1 = new KAGPlayer(&Game(), control1, control1 == kControlHuman ? "Player 1" : "CPU 1", 1);
-    Game().Player2 = new KAGPlayer(&Game(), control2, control2 == kControlHuman ? "Player 2" : "CPU 2", 2);
+    Game().Player1 = new KAGPlayer(&Game().Match(), control1, control1 == kControlHuman ? "Player 1" : "CPU 1", 1);
+    Game().Player2 = new KAGPlayer(&Game().Match(), control2, control2 == kControlHuman ? "Player 2" : "CPU 2", 2);
   }
 
   KAGame& Game() { return *app_->Game; }

@@ -23,6 +23,7 @@
 #include "game/app_game_options.h"
 #include "game/app_net_discovery.h"
 #include "platform/platform_clock.h"
+#include "game/app_net_session.h"
 #include "game/screens/app_glscene_blur.h"
 #include "game/screens/app_glscene_board.h"
 #include "game/screens/app_glscene_flash.h"
@@ -376,6 +377,25 @@ TEST_F(ScreenLayoutTest, OnlineHudMarksYourSideAndTheComputersSide) {
   EXPECT_TRUE(GlyphAt("No pause or help in an online match", kAlignCentre, 320, 425, 1.2f, 0));
 }
 
+// While the host waits, the scene shows the addresses to join at: the application hands the scene its
+// session; without one there is nobody waiting.
+TEST_F(ScreenLayoutTest, AWaitingHostShowsTheAddressesToJoinAt) {
+  Game().State = kStateNone;
+  Game().HostAddresses = {"192.0.2.7:24680"};
+  KANetSession session(app(), Game());
+  session.Host(0);
+  ASSERT_EQ(session.Phase(), KANetSession::kWaiting);
+  Game().LocalSide = 1;
+  RenderScene();
+  EXPECT_FALSE(GlyphAt("192.0.2.7:24680", kAlignCentre, 320, 270, 1.5f, 0)) << "the scene has no session";
+  Scene().Online = &session;
+  RenderScene();
+  Surface().SaveScreenshot("layout_host_waiting");
+  EXPECT_TRUE(GlyphAt("Join at", kAlignCentre, 320, 240, 1.2f, 0, 0.6f));
+  EXPECT_TRUE(GlyphAt("192.0.2.7:24680", kAlignCentre, 320, 270, 1.5f, 0));
+  Scene().Online = nullptr;
+}
+
 // An online error stands in a dark box over the menu, wrapped into lines, with the key that closes it.
 TEST_F(ScreenLayoutTest, OnlineErrorStandsInABoxOverTheMenu) {
   Game().State = kStateMainMenu;
@@ -553,7 +573,7 @@ TEST_F(SceneTest, ScreenQuadShowsACopiedFrameUpright) {
   materials->Reset();
   materials->SetUnlit();
   materials->SetBlend(2, {1, 1, 1}, 1);
-  materials->AddTexture(Scene().SceneTexture);
+  materials->AddTexture(Scene().SceneTexture.get());
   materials->Apply();
   Scene().DrawScreenQuad();
   system2D.End2D();
@@ -867,8 +887,7 @@ TEST_F(ShownBackgroundTest, BackgroundDrawnOnlyWhereItShowsGivesTheSamePicture) 
     };
     // Whole squares, and the board not yet prepared: nothing limits the background.
     board.MonkeyShown = board.BananaShown = TTextureWindow{};
-    delete board.PreparedBoard.Layer;
-    board.PreparedBoard.Layer = nullptr;
+    board.PreparedBoard.Layer.reset();
     const karom_test::Picture everywhere = draw();
     board.MonkeyShown = monkey;
     board.BananaShown = banana;
@@ -968,7 +987,6 @@ TEST_F(PreparedPictureTest, IsDrawnAsThePictureItselfWhereItHoldsSomething) {
       }
     }
     EXPECT_LE(largest, 2) << "levels apart at most (the layer keeps colours times alpha, rounded)";
-    delete prepared.Layer;
   }
   kexgl()->SetViewport(0, 0, 640, 480);
   Scene().FollowPictureSize();
