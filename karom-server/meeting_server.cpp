@@ -137,7 +137,7 @@ void MeetingServer::OnCreate(const NetAddress& from, const NetMeetingMessage& me
     return;
   }
   // One room per address: a host that asks again with another nonce has started over.
-  if (existing != byAddress_.end()) Close(existing->second, "closed: its host made a new room");
+  if (existing != byAddress_.end()) Close(existing->second, "closed: one of its players asked for a new room");
   const size_t index = free_.back();
   free_.pop_back();
   TRoom& room = rooms_[index];

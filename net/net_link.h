@@ -8,6 +8,10 @@
 // Half-open connections (a caller that never completes ENet's own set-up) and connections that are
 // closing are let go after a short while, and one address holds only a few connections at a time,
 // so a flood of connection requests cannot fill the link.
+//
+// The link's port also carries the meeting server's packets and the players' probes (plain datagrams
+// starting "KM", see net_meeting_protocol.h): they never reach ENet and go to LinkDatagram instead, so
+// that the port the meeting server and the routers on the way have seen is the match's port.
 #include <cstddef>
 #include <cstdint>
 #include <string>

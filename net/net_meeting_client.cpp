@@ -90,7 +90,9 @@ void NetMeetingClient::Update(int64_t nowMs) {
       SendToServer();
       return;
     case kWaiting:
-      if (nowMs - heardFromServerMs_ >= kServerSilentMs) {
+    case kPaired:
+      // A paired host asks on until the joiner connects: a joiner who gave up leaves a room that goes.
+      if (state_ == kWaiting && nowMs - heardFromServerMs_ >= kServerSilentMs) {
         Fail("The meeting server at " + serverName_ + " stopped answering: create a new room, or try again later");
         return;
       }
@@ -190,7 +192,7 @@ void NetMeetingClient::OnPeer(const NetMeetingMessage& message, int64_t nowMs) {
 }
 
 void NetMeetingClient::OnRefused(const NetMeetingMessage& message) {
-  if (state_ != kAsking && state_ != kWaiting && state_ != kRelayAsking) return;
+  if (state_ != kAsking && state_ != kWaiting && state_ != kPaired && state_ != kRelayAsking) return;
   switch (message.Reason) {
     case kMeetTooMany:
       Fail("The meeting server turned this away: too many attempts from this address; wait a minute and try again");
@@ -199,7 +201,7 @@ void NetMeetingClient::OnRefused(const NetMeetingMessage& message) {
       Fail("The meeting server at " + serverName_ + " is full: try again later, or set another server in the options");
       return;
     case kMeetUnknownCode:
-      if (state_ == kWaiting) {
+      if (hosting_) {
         Fail("Room " + code_ + " is gone from the meeting server (rooms expire after 10 minutes unclaimed): create a new room");
       } else {
         Fail("There is no room " + code_ + " on the meeting server (or it expired): check the code with the host");

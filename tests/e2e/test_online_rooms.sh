@@ -102,6 +102,7 @@ wait_for 40 "the joiner's match was not relayed" has_line "$JOIN_DIR/log.txt" "O
 wait_for 10 "the host's match was not relayed" has_line "$HOST_DIR/log.txt" "Online: path relayed through the meeting server"
 has_line "$SERVER_LOG" "relayed between 203.0.113.2:[0-9]* and 203.0.113.3:" || fail "the server did not log the relay"
 sleep 8
+has_line "$SERVER_LOG" "sends more than a match needs" && fail "the relay's limits cut a real match's packets"
 stop_server
 wait_for 15 "the relayed match did not stand still" has_line "$HOST_DIR/log.txt" "waiting up to 15 s for the other player"
 wait_for 40 "the computer did not take the other side" has_line "$HOST_DIR/log.txt" "did not come back: the computer plays their side"
