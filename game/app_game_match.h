@@ -78,13 +78,13 @@ enum class KAGMatchEventKind : uint8_t {
 
 struct KAGMatchEvent {
   KAGMatchEventKind Kind = KAGMatchEventKind::Sound;
-  std::string_view Name;
+  std::string_view Name = {};
   int32_t Player = 0;
   int32_t Count = 0;
   bool OwnGoal = false;
   float Strength = 0.0f;
   float Seconds = 0.0f;
-  vec2 Position;
+  vec2 Position = {};
   const KAEntity* Source = nullptr;
 };
 
