@@ -32,12 +32,17 @@ take_focus_away() { xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {p
 
 # Watches the match for $1 seconds after the focus went: fails when it shows paused; true when it was
 # seen running. A serve's white flash lights the black bars for a third of a second, so a running match
-# does not show on every picture.
+# does not show on every picture; a new ball's warp rings fill the middle where "Game Paused" stands, so
+# a pause counts only when it is still there two seconds later (a real pause waits for P).
 match_plays_on() {
   local name=$2 deadline=$((SECONDS + $1)) running=false
   while [ "$SECONDS" -lt "$deadline" ]; do
     screenshot "$name"
-    match_paused "$name" && fail "the match paused when the focus went ($name.png)"
+    if match_paused "$name"; then
+      sleep 2
+      screenshot "$name"
+      match_paused "$name" && fail "the match paused when the focus went ($name.png)"
+    fi
     match_running "$name" && running=true
     sleep 0.2
   done
