@@ -23,12 +23,12 @@ std::vector<unsigned char> AdapterList() {
   }
   return {};
 }
-}  // namespace
 
-std::vector<std::string> LocalAddresses() {
-  std::vector<std::string> addresses;
+// Calls `visit` with each IPv4 address of every adapter that is up, leaving out the loopback.
+template <class Visit>
+void ForEachUnicastAddress(Visit visit) {
   std::vector<unsigned char> list = AdapterList();
-  if (list.empty()) return addresses;
+  if (list.empty()) return;
   for (const IP_ADAPTER_ADDRESSES* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(list.data());
        adapter != nullptr; adapter = adapter->Next) {
     if (adapter->OperStatus != IfOperStatusUp || adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
@@ -36,34 +36,32 @@ std::vector<std::string> LocalAddresses() {
          unicast = unicast->Next) {
       const sockaddr* socketAddress = unicast->Address.lpSockaddr;
       if (socketAddress == nullptr || socketAddress->sa_family != AF_INET) continue;
-      const in_addr address = reinterpret_cast<const sockaddr_in*>(socketAddress)->sin_addr;
-      char text[INET_ADDRSTRLEN] = {};
-      if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr) continue;
-      if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
+      visit(reinterpret_cast<const sockaddr_in*>(socketAddress)->sin_addr, unicast->OnLinkPrefixLength);
     }
   }
+}
+
+// Adds the address as text, unless it is there already.
+void AddOnce(const in_addr& address, std::vector<std::string>& addresses) {
+  char text[INET_ADDRSTRLEN] = {};
+  if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr) return;
+  if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
+}
+}  // namespace
+
+std::vector<std::string> LocalAddresses() {
+  std::vector<std::string> addresses;
+  ForEachUnicastAddress([&](const in_addr& address, ULONG) { AddOnce(address, addresses); });
   return addresses;
 }
 
 std::vector<std::string> LocalBroadcastAddresses() {
   std::vector<std::string> addresses;
-  std::vector<unsigned char> list = AdapterList();
-  if (list.empty()) return addresses;
-  for (const IP_ADAPTER_ADDRESSES* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(list.data());
-       adapter != nullptr; adapter = adapter->Next) {
-    if (adapter->OperStatus != IfOperStatusUp || adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
-    for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
-         unicast = unicast->Next) {
-      const sockaddr* socketAddress = unicast->Address.lpSockaddr;
-      const ULONG prefix = unicast->OnLinkPrefixLength;
-      if (socketAddress == nullptr || socketAddress->sa_family != AF_INET || prefix == 0 || prefix >= 31) continue;
-      in_addr address = reinterpret_cast<const sockaddr_in*>(socketAddress)->sin_addr;
-      address.s_addr |= htonl(0xFFFFFFFFu >> prefix);
-      char text[INET_ADDRSTRLEN] = {};
-      if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr) continue;
-      if (std::find(addresses.begin(), addresses.end(), text) == addresses.end()) addresses.emplace_back(text);
-    }
-  }
+  ForEachUnicastAddress([&](in_addr address, ULONG prefix) {
+    if (prefix == 0 || prefix >= 31) return;
+    address.s_addr |= htonl(0xFFFFFFFFu >> prefix);
+    AddOnce(address, addresses);
+  });
   return addresses;
 }
 
