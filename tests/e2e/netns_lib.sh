@@ -12,6 +12,15 @@
 #                                is kept for it, so it does not take the port of a later answer)
 #   in_ns NAME COMMAND...        runs a command in "${NS}NAME" (in the background, use
 #                                `ip netns exec "${NS}NAME"` itself, so that $! is the program)
+#
+# A test of rooms on these networks starts with `rooms_test_begin WORK_NAME "$@"`: it skips (77) where
+# namespaces cannot be made, sets RUN_DIR and BUILD_DIR from the test's arguments, SERVER (karom-server)
+# and PLAYER (the scripted headless player), makes the work folder WORK_DIR, and when the test ends
+# kills the programs whose ids the test adds to PIDS and removes its namespaces and work folder. Then:
+#   fail MESSAGE                 fails the test, showing the server's log, the work folder's *.txt and
+#                                each player's log (their last ROOMS_LOG_LINES lines when that is set)
+#   wait_for SECONDS WHAT COMMAND...   until the command succeeds, or fails the test
+#   has_line FILE PATTERN, exited PID
 NS="k$$"
 NETNS_MADE=()
 PUBLIC_ADDRESS=203.0.113.1
@@ -87,3 +96,45 @@ table ip filter {
 }
 NFT
 }
+
+rooms_test_begin() {
+  local work_name=$1
+  shift
+  netns_require
+  RUN_DIR=$(realpath "$1")
+  BUILD_DIR=$(realpath "$2")
+  SERVER="$RUN_DIR/karom-server"
+  PLAYER="$BUILD_DIR/tests/karom_net_player"
+  WORK_DIR=$(mktemp -d "${TMPDIR:-/tmp}/$work_name.XXXXXX")
+  PIDS=()
+  trap rooms_test_end EXIT
+}
+
+rooms_test_end() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  netns_cleanup
+  rm -rf "$WORK_DIR"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  local file
+  for file in "$WORK_DIR"/server.log "$WORK_DIR"/*.txt "$WORK_DIR"/*/log.txt; do
+    [ -f "$file" ] && { echo "--- $file" >&2; tr -d '\r' <"$file" | tail -n "${ROOMS_LOG_LINES:-+1}" >&2; }
+  done
+  exit 1
+}
+
+wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || fail "$what (waited ${seconds} s)"
+    sleep 0.2
+  done
+}
+
+has_line() { [ -f "$1" ] && grep -q -- "$2" "$1"; }
+exited() { ! kill -0 "$1" 2>/dev/null; }

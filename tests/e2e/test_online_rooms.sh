@@ -8,42 +8,8 @@
 #     the server then leaves the match standing still, and after the 15 s wait the computer takes the
 #     other side, as with any lost connection.
 set -euo pipefail
-RUN_DIR=$(realpath "$1")
-BUILD_DIR=$(realpath "$2")
-SERVER="$RUN_DIR/karom-server"
-PLAYER="$BUILD_DIR/tests/karom_net_player"
 source "$(dirname "$0")/netns_lib.sh"
-netns_require
-
-WORK_DIR=$(mktemp -d "${TMPDIR:-/tmp}/karom_rooms.XXXXXX")
-PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  netns_cleanup
-  rm -rf "$WORK_DIR"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for file in "$WORK_DIR"/server.log "$WORK_DIR"/*/log.txt; do
-    [ -f "$file" ] && { echo "--- $file" >&2; tr -d '\r' <"$file" >&2; }
-  done
-  exit 1
-}
-
-# wait_for SECONDS WHAT COMMAND...: until the command succeeds, or fails the test.
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || fail "$what (waited ${seconds} s)"
-    sleep 0.2
-  done
-}
-has_line() { [ -f "$1" ] && grep -q -- "$2" "$1"; }
-exited() { ! kill -0 "$1" 2>/dev/null; }
+rooms_test_begin karom_rooms "$@"
 checksums_compared() { tr -d '\r' <"$1" | sed -n 's/.*the match ended at step [0-9]*; \([0-9]*\) checksums compared.*/\1/p' | tail -1; }
 
 # meet SCENARIO SECONDS: the networks are up; the server, a host in h1 and a joiner in h2.

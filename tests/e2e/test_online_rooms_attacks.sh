@@ -4,40 +4,10 @@
 # of room requests and guessed codes. The server stays up, its memory stays flat, no code is guessed,
 # and two real players behind their routers still meet by code and play meanwhile.
 set -euo pipefail
-RUN_DIR=$(realpath "$1")
-BUILD_DIR=$(realpath "$2")
-SERVER="$RUN_DIR/karom-server"
-PLAYER="$BUILD_DIR/tests/karom_net_player"
 source "$(dirname "$0")/netns_lib.sh"
-netns_require
+rooms_test_begin karom_rooms_attacks "$@"
 command -v python3 >/dev/null || { echo "SKIP: python3 is missing" >&2; exit 77; }
-
-WORK_DIR=$(mktemp -d "${TMPDIR:-/tmp}/karom_rooms_attacks.XXXXXX")
-PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  netns_cleanup
-  rm -rf "$WORK_DIR"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for file in "$WORK_DIR"/server.log "$WORK_DIR"/attacker.txt "$WORK_DIR"/*/log.txt; do
-    [ -f "$file" ] && { echo "--- $file" >&2; tr -d '\r' <"$file" | tail -40 >&2; }
-  done
-  exit 1
-}
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || fail "$what (waited ${seconds} s)"
-    sleep 0.2
-  done
-}
-has_line() { [ -f "$1" ] && grep -q -- "$2" "$1"; }
-exited() { ! kill -0 "$1" 2>/dev/null; }
+ROOMS_LOG_LINES=40
 resident_kib() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 
 netns_public
