@@ -21,7 +21,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "net/net_packet_bytes.h"
 
 // Raised whenever a packet changes its layout or meaning (a saved game state travels in the
 // resynchronisation). 2: the seat token (Start, Rejoin) and the refusals of a full match and of a
@@ -88,20 +89,11 @@ class KANetWriter {
   void Resync(int32_t step, const uint8_t* state, size_t stateSize);
   void Leave();
 
-  const uint8_t* Data() const { return bytes_.data(); }
-  size_t Size() const { return size_; }
+  const uint8_t* Data() const { return packet_.Data(); }
+  size_t Size() const { return packet_.Size(); }
 
  private:
   void Begin(KANetKind kind);
-  void Bytes(const void* data, size_t size);
-  template <class T>
-  void Put(T value) {
-    uint8_t little[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i) little[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
-    Bytes(little, sizeof(T));
-  }
-  void Text(std::string_view text);
 
-  std::vector<uint8_t> bytes_;
-  size_t size_ = 0;
+  NetPacketWriter packet_;
 };

@@ -7,64 +7,30 @@ namespace {
 constexpr uint8_t kMark[2] = {'K', 'M'};
 constexpr size_t kHeader = 4;
 
-// Reads little-endian values; any read past the end marks the packet bad.
-class TMeetingReader {
+// The meeting packets' own values, each checked as it is read.
+class TMeetingReader : public NetPacketReader {
  public:
-  TMeetingReader(const uint8_t* data, size_t size) : data_(data), size_(size), read_(kHeader) {}
+  TMeetingReader(const uint8_t* data, size_t size) : NetPacketReader(data + kHeader, size - kHeader) {}
 
-  template <class T>
-  T Get() {
-    if (size_ - read_ < sizeof(T)) {
-      bad_ = true;
-      read_ = size_;
-      return T{};
-    }
-    uint64_t value = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) value |= static_cast<uint64_t>(data_[read_ + i]) << (8 * i);
-    read_ += sizeof(T);
-    return static_cast<T>(value);
-  }
   std::string_view Text() {
-    const size_t length = Get<uint8_t>();
-    if (bad_ || length > kMeetingLongestVersion || size_ - read_ < length) {
-      bad_ = true;
-      return {};
-    }
-    const std::string_view text(reinterpret_cast<const char*>(data_ + read_), length);
-    read_ += length;
+    const std::string_view text = NetPacketReader::Text(kMeetingLongestVersion);
     const auto printable = [](char c) { return c >= ' ' && c <= '~'; };
-    if (!std::all_of(text.begin(), text.end(), printable)) bad_ = true;
+    if (!std::all_of(text.begin(), text.end(), printable)) Fail();
     return text;
   }
   void Code(char (&code)[kRoomCodeLength]) {
-    if (size_ - read_ < kRoomCodeLength) {
-      bad_ = true;
-      return;
-    }
-    std::memcpy(code, data_ + read_, kRoomCodeLength);
-    read_ += kRoomCodeLength;
-    if (!IsRoomCode({code, kRoomCodeLength})) bad_ = true;
+    const uint8_t* bytes = Bytes(kRoomCodeLength);
+    if (bytes == nullptr) return;
+    std::memcpy(code, bytes, kRoomCodeLength);
+    if (!IsRoomCode({code, kRoomCodeLength})) Fail();
   }
   NetAddress Address() {
     NetAddress address;
-    if (size_ - read_ < 6) {
-      bad_ = true;
-      read_ = size_;
-      return address;
-    }
-    std::memcpy(&address.Host, data_ + read_, 4);
-    read_ += 4;
+    const uint8_t* host = Bytes(sizeof address.Host);
+    if (host != nullptr) std::memcpy(&address.Host, host, sizeof address.Host);
     address.Port = Get<uint16_t>();
     return address;
   }
-  void Fail() { bad_ = true; }
-  bool Good() const { return !bad_ && read_ == size_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t read_;
-  bool bad_ = false;
 };
 }  // namespace
 
@@ -126,34 +92,33 @@ bool ReadMeetingMessage(const uint8_t* data, size_t size, NetMeetingMessage& mes
   return in.Good();
 }
 
-void NetMeetingWriter::Begin(NetMeetingKind kind) {
-  size_ = 0;
-  Put(kMark[0]);
-  Put(kMark[1]);
-  Put(kMeetingProtocol);
-  Put(static_cast<uint8_t>(kind));
+void NetMeetingWriter::Begin(NetMeetingKind kind, uint8_t protocol) {
+  packet_.Clear();
+  packet_.Bytes(kMark, sizeof kMark);
+  packet_.Put(protocol);
+  packet_.Put(static_cast<uint8_t>(kind));
 }
 
-void NetMeetingWriter::Text(std::string_view text) {
-  text = text.substr(0, kMeetingLongestVersion);
-  Put(static_cast<uint8_t>(text.size()));
-  for (char c : text) Put(static_cast<uint8_t>(c));
-}
+void NetMeetingWriter::Text(std::string_view text) { packet_.Text(text, kMeetingLongestVersion); }
 
 void NetMeetingWriter::Code(std::string_view code) {
-  for (size_t i = 0; i < kRoomCodeLength; ++i) Put(static_cast<uint8_t>(i < code.size() ? code[i] : '?'));
+  for (size_t i = 0; i < kRoomCodeLength; ++i) packet_.Put(static_cast<uint8_t>(i < code.size() ? code[i] : '?'));
 }
 
 void NetMeetingWriter::Address(const NetAddress& address) {
-  const uint8_t* host = reinterpret_cast<const uint8_t*>(&address.Host);
-  for (size_t i = 0; i < 4; ++i) Put(host[i]);
-  Put(address.Port);
+  packet_.Bytes(&address.Host, sizeof address.Host);
+  packet_.Put(address.Port);
 }
 
 void NetMeetingWriter::Create(uint64_t nonce, uint16_t gameProtocol, std::string_view version, const NetAddress& local) {
-  Begin(kMeetCreate);
-  Put(nonce);
-  Put(gameProtocol);
+  CreateIn(kMeetingProtocol, nonce, gameProtocol, version, local);
+}
+
+void NetMeetingWriter::CreateIn(uint8_t protocol, uint64_t nonce, uint16_t gameProtocol, std::string_view version,
+                                const NetAddress& local) {
+  Begin(kMeetCreate, protocol);
+  packet_.Put(nonce);
+  packet_.Put(gameProtocol);
   Text(version);
   Address(local);
 }
@@ -161,8 +126,8 @@ void NetMeetingWriter::Create(uint64_t nonce, uint16_t gameProtocol, std::string
 void NetMeetingWriter::Join(uint64_t nonce, uint16_t gameProtocol, std::string_view version, std::string_view code,
                             const NetAddress& local) {
   Begin(kMeetJoin);
-  Put(nonce);
-  Put(gameProtocol);
+  packet_.Put(nonce);
+  packet_.Put(gameProtocol);
   Text(version);
   Code(code);
   Address(local);
@@ -170,58 +135,57 @@ void NetMeetingWriter::Join(uint64_t nonce, uint16_t gameProtocol, std::string_v
 
 void NetMeetingWriter::Created(uint64_t nonce, std::string_view code) {
   Begin(kMeetCreated);
-  Put(nonce);
+  packet_.Put(nonce);
   Code(code);
 }
 
 void NetMeetingWriter::Peer(uint64_t nonce, std::string_view code, uint64_t key, const NetAddress& other,
                             const NetAddress& otherLocal) {
   Begin(kMeetPeer);
-  Put(nonce);
+  packet_.Put(nonce);
   Code(code);
-  Put(key);
+  packet_.Put(key);
   Address(other);
   Address(otherLocal);
 }
 
 void NetMeetingWriter::Refused(uint64_t nonce, uint8_t reason, std::string_view version) {
   Begin(kMeetRefused);
-  Put(nonce);
-  Put(reason);
+  packet_.Put(nonce);
+  packet_.Put(reason);
   Text(version);
 }
 
 void NetMeetingWriter::Poll(uint64_t nonce, std::string_view code) {
   Begin(kMeetPoll);
-  Put(nonce);
+  packet_.Put(nonce);
   Code(code);
 }
 
 void NetMeetingWriter::Relay(uint64_t nonce, std::string_view code) {
   Begin(kMeetRelay);
-  Put(nonce);
+  packet_.Put(nonce);
   Code(code);
 }
 
 void NetMeetingWriter::Relaying(uint64_t nonce, std::string_view code) {
   Begin(kMeetRelaying);
-  Put(nonce);
+  packet_.Put(nonce);
   Code(code);
 }
 
 void NetMeetingWriter::Bye(uint64_t nonce, std::string_view code) {
   Begin(kMeetBye);
-  Put(nonce);
+  packet_.Put(nonce);
   Code(code);
 }
 
 void NetMeetingWriter::Probe(uint64_t key, bool answer) {
   Begin(kMeetProbe);
-  Put(key);
-  Put(static_cast<uint8_t>(answer ? 1 : 0));
+  packet_.Put(key);
+  packet_.Put(static_cast<uint8_t>(answer ? 1 : 0));
 }
 
 void NetMeetingWriter::OtherProtocol(uint8_t protocol) {
-  Create(0, 0, "", NetAddress{});
-  bytes_[2] = protocol;
+  CreateIn(protocol, 0, 0, "", NetAddress{});
 }

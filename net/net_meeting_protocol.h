@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "net/net_datagram.h"
+#include "net/net_packet_bytes.h"
 
 inline constexpr uint8_t kMeetingProtocol = 1;
 inline constexpr uint16_t kMeetingDefaultPort = 24681;
@@ -97,21 +98,16 @@ class NetMeetingWriter {
   // A packet of another meeting protocol with the layout of this one's Create (for tests).
   void OtherProtocol(uint8_t protocol);
 
-  const uint8_t* Data() const { return bytes_; }
-  size_t Size() const { return size_; }
+  const uint8_t* Data() const { return packet_.Data(); }
+  size_t Size() const { return packet_.Size(); }
 
  private:
-  void Begin(NetMeetingKind kind);
-  template <class T>
-  void Put(T value) {
-    for (size_t i = 0; i < sizeof(T) && size_ < sizeof bytes_; ++i) {
-      bytes_[size_++] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
-    }
-  }
+  void Begin(NetMeetingKind kind, uint8_t protocol = kMeetingProtocol);
+  void CreateIn(uint8_t protocol, uint64_t nonce, uint16_t gameProtocol, std::string_view version,
+                const NetAddress& local);
   void Text(std::string_view text);
   void Code(std::string_view code);
   void Address(const NetAddress& address);
 
-  uint8_t bytes_[kMeetingLargestPacket] = {};
-  size_t size_ = 0;
+  NetPacketWriter packet_;
 };
