@@ -11,45 +11,8 @@ constexpr uint8_t kMark[2] = {'K', 'R'};
 constexpr const char* kLimitedBroadcast = "255.255.255.255";
 constexpr const char* kThisVersion = KAROM_VERSION;
 
-// Reads a datagram front to back; any read past its end, or a value out of range, marks it bad.
-class TDatagramReader {
- public:
-  TDatagramReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-  uint8_t Byte() {
-    if (read_ >= size_) return Fail();
-    return data_[read_++];
-  }
-  uint16_t Word() {
-    const uint16_t low = Byte();
-    return static_cast<uint16_t>(low | (Byte() << 8));
-  }
-  std::string_view Text(size_t limit) {
-    const size_t length = Byte();
-    if (bad_ || length > limit || size_ - read_ < length) {
-      Fail();
-      return {};
-    }
-    const std::string_view text(reinterpret_cast<const char*>(data_ + read_), length);
-    read_ += length;
-    return text;
-  }
-  uint8_t Fail() {
-    bad_ = true;
-    read_ = size_;
-    return 0;
-  }
-  bool Good() const { return !bad_ && read_ == size_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t read_ = 0;
-  bool bad_ = false;
-};
-
-bool ReadHeader(TDatagramReader& reader, KANetDiscoveryKind kind) {
-  return reader.Byte() == kMark[0] && reader.Byte() == kMark[1] && reader.Byte() == kind;
+bool ReadHeader(NetPacketReader& reader, KANetDiscoveryKind kind) {
+  return reader.Get<uint8_t>() == kMark[0] && reader.Get<uint8_t>() == kMark[1] && reader.Get<uint8_t>() == kind;
 }
 
 bool Printable(std::string_view text) {
@@ -60,58 +23,44 @@ std::string Where(const KANetLanGame& game) { return game.Address + ":" + std::t
 }  // namespace
 
 bool ReadNetFind(const uint8_t* data, size_t size, uint16_t& protocol) {
-  TDatagramReader reader(data, size);
+  NetPacketReader reader(data, size);
   if (!ReadHeader(reader, kNetFind)) return false;
-  protocol = reader.Word();
+  protocol = reader.Get<uint16_t>();
   return reader.Good();
 }
 
 bool ReadNetFound(const uint8_t* data, size_t size, KANetFound& found) {
-  TDatagramReader reader(data, size);
+  NetPacketReader reader(data, size);
   if (!ReadHeader(reader, kNetFound)) return false;
-  found.Protocol = reader.Word();
+  found.Protocol = reader.Get<uint16_t>();
   found.Version = reader.Text(kNetLongestVersion);
-  found.Port = reader.Word();
-  const uint8_t seat = reader.Byte();
+  found.Port = reader.Get<uint16_t>();
+  const uint8_t seat = reader.Get<uint8_t>();
   found.SeatFree = seat == 1;
   found.Name = reader.Text(kNetLongestHostName);
   return reader.Good() && found.Port != 0 && seat <= 1 && !found.Name.empty() && Printable(found.Name) &&
          Printable(found.Version);
 }
 
-void KANetDiscoveryWriter::Put(uint8_t byte) {
-  if (size_ < bytes_.size()) bytes_[size_++] = byte;
-}
-
-void KANetDiscoveryWriter::Put16(uint16_t value) {
-  Put(static_cast<uint8_t>(value));
-  Put(static_cast<uint8_t>(value >> 8));
-}
-
-void KANetDiscoveryWriter::Text(std::string_view text) {
-  Put(static_cast<uint8_t>(text.size()));
-  for (char c : text) Put(static_cast<uint8_t>(c));
+void KANetDiscoveryWriter::Begin(KANetDiscoveryKind kind) {
+  packet_.Clear();
+  packet_.Bytes(kMark, sizeof kMark);
+  packet_.Put<uint8_t>(kind);
 }
 
 void KANetDiscoveryWriter::Find(uint16_t protocol) {
-  size_ = 0;
-  Put(kMark[0]);
-  Put(kMark[1]);
-  Put(kNetFind);
-  Put16(protocol);
+  Begin(kNetFind);
+  packet_.Put(protocol);
 }
 
 void KANetDiscoveryWriter::Found(uint16_t protocol, std::string_view version, uint16_t port, bool seatFree,
                                  std::string_view name) {
-  size_ = 0;
-  Put(kMark[0]);
-  Put(kMark[1]);
-  Put(kNetFound);
-  Put16(protocol);
-  Text(version.substr(0, kNetLongestVersion));
-  Put16(port);
-  Put(seatFree ? 1 : 0);
-  Text(name.substr(0, kNetLongestHostName));
+  Begin(kNetFound);
+  packet_.Put(protocol);
+  packet_.Text(version, kNetLongestVersion);
+  packet_.Put(port);
+  packet_.Put<uint8_t>(seatFree ? 1 : 0);
+  packet_.Text(name, kNetLongestHostName);
 }
 
 std::string HostNameToSend(std::string_view name) {

@@ -18,6 +18,7 @@
 
 #include "game/app_net_log.h"
 #include "net/net_datagram.h"
+#include "net/net_packet_bytes.h"
 
 inline constexpr uint16_t kNetDiscoveryPort = 24682;
 inline constexpr size_t kNetLongestHostName = 32;
@@ -45,15 +46,13 @@ class KANetDiscoveryWriter {
  public:
   void Find(uint16_t protocol);
   void Found(uint16_t protocol, std::string_view version, uint16_t port, bool seatFree, std::string_view name);
-  const uint8_t* Data() const { return bytes_.data(); }
-  size_t Size() const { return size_; }
+  const uint8_t* Data() const { return packet_.Data(); }
+  size_t Size() const { return packet_.Size(); }
 
  private:
-  void Put(uint8_t byte);
-  void Put16(uint16_t value);
-  void Text(std::string_view text);
-  std::array<uint8_t, 128> bytes_{};
-  size_t size_ = 0;
+  void Begin(KANetDiscoveryKind kind);
+
+  NetPacketWriter packet_;
 };
 
 // A name fit to send: cut to kNetLongestHostName, anything but printable ASCII as "?", "Karom" when
