@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -93,6 +94,17 @@ class HostAttackTest : public NetAttackTest {
     EXPECT_EQ(join_->MalformedPackets(), 0);
   }
   uint16_t Port() const { return host_->LocalPort(); }
+  // Connects the callers to the host, pumps them from now on and waits until all are connected.
+  void ConnectCallers(std::vector<HostileCaller*> callers, UdpRelay* relay = nullptr) {
+    for (HostileCaller* caller : callers) ASSERT_TRUE(caller->Connect(Port()));
+    pump_ = [callers] {
+      for (HostileCaller* caller : callers) caller->Pump();
+    };
+    const auto connected = [&callers] {
+      return std::all_of(callers.begin(), callers.end(), [](const HostileCaller* caller) { return caller->Connected(); });
+    };
+    ASSERT_TRUE(Run(connected, 5.0, relay)) << "the callers did not connect";
+  }
 
   HostileCaller callers_[4];
   std::unique_ptr<RawDatagrams> raw_;
@@ -124,11 +136,7 @@ void FloodOfHalfOpenConnections(HostAttackTest& t) {
 }
 
 void CallersThatNeverSayHello(HostAttackTest& t) {
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.callers_[i].Connect(t.Port()));
-  t.pump_ = [&t] {
-    for (HostileCaller& caller : t.callers_) caller.Pump();
-  };
-  ASSERT_TRUE(t.Run([&] { return t.callers_[0].Connected() && t.callers_[2].Connected(); }, 5.0));
+  ASSERT_NO_FATAL_FAILURE(t.ConnectCallers({&t.callers_[0], &t.callers_[1], &t.callers_[2]}));
   EXPECT_EQ(t.host_->Phase(), KANetSession::kHandshake);
   // The real player gets in beside them, and they are let go.
   t.RealJoinerPlays();
@@ -138,9 +146,7 @@ void CallersThatNeverSayHello(HostAttackTest& t) {
 
 void MalformedPacketsInTheHandshake(HostAttackTest& t) {
   HostileCaller& caller = t.callers_[0];
-  ASSERT_TRUE(caller.Connect(t.Port()));
-  t.pump_ = [&caller] { caller.Pump(); };
-  ASSERT_TRUE(t.Run([&] { return caller.Connected(); }, 5.0));
+  ASSERT_NO_FATAL_FAILURE(t.ConnectCallers({&caller}));
   const auto garbage = Garbage();
   for (int round = 0; round < 200; ++round) {
     for (const auto& packet : garbage) caller.Send(packet, round % 2 == 0);
@@ -152,9 +158,7 @@ void MalformedPacketsInTheHandshake(HostAttackTest& t) {
 
 void OversizedPackets(HostAttackTest& t) {
   HostileCaller& caller = t.callers_[0];
-  ASSERT_TRUE(caller.Connect(t.Port()));
-  t.pump_ = [&caller] { caller.Pump(); };
-  ASSERT_TRUE(t.Run([&] { return caller.Connected(); }, 5.0));
+  ASSERT_NO_FATAL_FAILURE(t.ConnectCallers({&caller}));
   std::vector<uint8_t> huge(NetLink::kLargestPacket + 1, 'K');
   for (int i = 0; i < 4; ++i) caller.Send(huge);
   t.Frames(1.0);
@@ -163,12 +167,10 @@ void OversizedPackets(HostAttackTest& t) {
 
 void AnotherVersionAgainAndAgain(HostAttackTest& t) {
   HostileCaller& caller = t.callers_[0];
-  t.pump_ = [&caller] { caller.Pump(); };
   KANetWriter writer;
   writer.Hello(1, "0.9", 0);
   for (int i = 0; i < 20; ++i) {
-    ASSERT_TRUE(caller.Connect(t.Port()));
-    ASSERT_TRUE(t.Run([&] { return caller.Connected(); }, 5.0));
+    ASSERT_NO_FATAL_FAILURE(t.ConnectCallers({&caller}));
     caller.Send(writer);
     ASSERT_TRUE(t.Run([&] { return caller.refusal != 0; }, 5.0));
     EXPECT_EQ(caller.refusal, kRefuseVersion);
@@ -181,16 +183,11 @@ void ThirdCallersDuringTheMatch(HostAttackTest& t) {
   t.RealJoinerPlays();
   HostileCaller& newcomer = t.callers_[0];
   HostileCaller& guesser = t.callers_[1];
-  t.pump_ = [&] {
-    newcomer.Pump();
-    guesser.Pump();
-  };
   KANetWriter hello, rejoin;
   hello.Hello(kNetProtocol, ka::kApplicationVersion, t.Rules());
   for (int i = 0; i < 5; ++i) {
     rejoin.Rejoin(kNetProtocol, ka::kApplicationVersion, t.Rules(), t.random_());
-    ASSERT_TRUE(newcomer.Connect(t.Port()) && guesser.Connect(t.Port()));
-    ASSERT_TRUE(t.Run([&] { return newcomer.Connected() && guesser.Connected(); }, 5.0));
+    ASSERT_NO_FATAL_FAILURE(t.ConnectCallers({&newcomer, &guesser}));
     for (const auto& packet : Garbage()) guesser.Send(packet);
     newcomer.Send(hello);
     guesser.Send(rejoin);
@@ -210,15 +207,10 @@ void ASquatterInALostPlayersSeat(HostAttackTest& t) {
   // Someone else connects first, as a new player and with a guessed token: both are turned away.
   HostileCaller& squatter = t.callers_[0];
   HostileCaller& guesser = t.callers_[1];
-  t.pump_ = [&] {
-    squatter.Pump();
-    guesser.Pump();
-  };
   KANetWriter hello, rejoin;
   hello.Hello(kNetProtocol, ka::kApplicationVersion, t.Rules());
   rejoin.Rejoin(kNetProtocol, ka::kApplicationVersion, t.Rules(), t.random_());
-  ASSERT_TRUE(squatter.Connect(t.Port()) && guesser.Connect(t.Port()));
-  ASSERT_TRUE(t.Run([&] { return squatter.Connected() && guesser.Connected(); }, 5.0, &relay));
+  ASSERT_NO_FATAL_FAILURE(t.ConnectCallers({&squatter, &guesser}, &relay));
   squatter.Send(hello);
   guesser.Send(rejoin);
   ASSERT_TRUE(t.Run([&] { return squatter.refusal != 0 && guesser.refusal != 0; }, 5.0, &relay));
@@ -234,9 +226,7 @@ void ASquatterInALostPlayersSeat(HostAttackTest& t) {
 
 void APlayerWhoSendsNoInputs(HostAttackTest& t) {
   HostileCaller& mute = t.callers_[0];
-  ASSERT_TRUE(mute.Connect(t.Port()));
-  t.pump_ = [&mute] { mute.Pump(); };
-  ASSERT_TRUE(t.Run([&] { return mute.Connected(); }, 5.0));
+  ASSERT_NO_FATAL_FAILURE(t.ConnectCallers({&mute}));
   KANetWriter hello;
   hello.Hello(kNetProtocol, ka::kApplicationVersion, t.Rules());
   mute.Send(hello);
