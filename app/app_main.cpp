@@ -318,6 +318,7 @@ void KEXApp::StartOnline() {
   if (CreateRoomRequested || JoinRoomRequested) {
     delete Online;
     Online = new KANetSession(this, *Game);
+    ShowOnline();
     Game->HostAddresses.clear();
     // "--server" before the settings' server.
     const std::string& server = ServerAddress.empty() ? Ini->Server : ServerAddress;

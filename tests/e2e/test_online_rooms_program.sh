@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program creates a room: "karom --server 127.0.0.1:PORT --create-room" against a karom-server
 # on the loopback prints "Room code: CODE" on standard output, a headless player joins with that code,
-# and the program logs the direct path and plays the match; then a code no server knows and a server
-# that does not answer each end in the error box over the main menu, with the reason in the log.
+# and the program shows the code large, logs the direct path and plays the match; then a code no server
+# knows and a server that does not answer each end in the error box over the main menu, with the reason
+# in the log.
 source "$(dirname "$0")/lib.sh"
 export SDL_AUDIODRIVER=dummy
 free_port() { python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
@@ -20,6 +21,10 @@ for _ in $(seq 1 300); do grep -q "^Room code: " "$WORK_DIR/stdout.txt" && break
 code=$(sed -n 's/^Room code: //p' "$WORK_DIR/stdout.txt")
 [ -n "$code" ] || fail "no room code on standard output: $(cat "$WORK_DIR/stdout.txt")"
 wait_for_log_line "Online: room $code created; waiting for a player"
+# The code stands large in the middle of the screen, for the other player to read.
+find_window
+room_code_shown() { [ "$(ink_count "$1" 200 250 240 40)" -gt 300 ]; }
+wait_for_screen room_code "the room's code large on the screen" room_code_shown
 "$BUILD_DIR/tests/karom_net_player" "$WORK_DIR/player" 5 --join-room "$code" --server "127.0.0.1:$port" &
 PLAYER_PID=$!
 for _ in $(seq 1 300); do logged "^Online: path direct to 127.0.0.1:" && break; sleep 0.1; done
