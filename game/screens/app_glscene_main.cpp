@@ -42,6 +42,9 @@ constexpr const char* kFontPath = "textures\\fonts\\emulator";
 const vec3 kWhite = {1.0f, 1.0f, 1.0f};
 const vec3 kGrey = {0.6f, 0.6f, 0.6f};
 constexpr float kHudY = 30.0f;
+// The small grey notes under the names and the score ("(you)", "first to 5"): inside the score's box,
+// clear of its frame.
+constexpr float kHudNoteY = kHudY + 14.0f;
 constexpr size_t kMaxHostAddresses = 4;
 constexpr size_t kErrorLineCharacters = 36;  // at size 1.2, within the box
 const std::string kComputer1 = "CPU 1";
@@ -288,7 +291,7 @@ void KAGLScene::DrawHud() {
       hudLimit_ = limit;
       limitText_ = "first to " + std::to_string(limit);
     }
-    system2D.DrawText(kFontName, kAlignCentre, 320, kHudY + 22.0f, kGrey, 1.0f, 1.0f, limitText_);
+    system2D.DrawText(kFontName, kAlignCentre, 320, kHudNoteY, kGrey, 1.0f, 1.0f, limitText_);
   }
 }
 
@@ -301,7 +304,7 @@ void KAGLScene::DrawOnlineHud() {
   const KAGPlayer* local = game.GetPlayer(game.LocalSide);
   if (local != nullptr && local->IsHuman()) {
     const bool left = game.LocalSide == 1;
-    system2D.DrawText(kFontName, left ? kAlignRight : kAlignLeft, left ? 280.0f : 360.0f, kHudY + 22.0f, kGrey, 1.0f,
+    system2D.DrawText(kFontName, left ? kAlignRight : kAlignLeft, left ? 280.0f : 360.0f, kHudNoteY, kGrey, 1.0f,
                       1.0f, "(you)");
   }
   if (game.OnlineOnlyNoticeShown()) {

@@ -344,15 +344,15 @@ TEST_F(ScreenLayoutTest, FocusLossPauseSaysHowToGoOnAndTheHudShowsTheScoreLimit)
   Game().Paused = true;
   RenderScene();
   EXPECT_FALSE(GlyphAt("Press P to go on", kAlignCentre, 320, 290, 1.2f, 6, 0.6f)) << "paused by P";
-  EXPECT_FALSE(GlyphAt("first to 5", kAlignCentre, 320, 52, 1.0f, 0, 0.6f)) << "no limit, no line";
+  EXPECT_FALSE(GlyphAt("first to 5", kAlignCentre, 320, 44, 1.0f, 0, 0.6f)) << "no limit, no line";
   Game().FocusPause = true;
   app()->Ini->Match.ScoreLimit = 5;
   RenderScene();
   Surface().SaveScreenshot("layout_focus_pause");
   EXPECT_TRUE(GlyphAt("Game Paused", kAlignCentre, 320, 240, 3.0f, 0));
   EXPECT_TRUE(GlyphAt("Press P to go on", kAlignCentre, 320, 290, 1.2f, 6, 0.6f));
-  EXPECT_TRUE(GlyphAt("first to 5", kAlignCentre, 320, 52, 1.0f, 0, 0.6f));
-  EXPECT_TRUE(GlyphAt("first to 5", kAlignCentre, 320, 52, 1.0f, 9, 0.6f));
+  EXPECT_TRUE(GlyphAt("first to 5", kAlignCentre, 320, 44, 1.0f, 0, 0.6f));
+  EXPECT_TRUE(GlyphAt("first to 5", kAlignCentre, 320, 44, 1.0f, 9, 0.6f));
   EXPECT_TRUE(GlyphAt("3", kAlignRight, 315, 30, 1.6f) || GlyphAt("0", kAlignRight, 315, 30, 1.6f));
 }
 
@@ -371,9 +371,9 @@ TEST_F(ScreenLayoutTest, OnlineHudMarksYourSideAndTheComputersSide) {
   Surface().SaveScreenshot("layout_online_hud");
   EXPECT_TRUE(GlyphAt("CPU 1", kAlignRight, 280, 30, 1.3f, 0));
   EXPECT_TRUE(GlyphAt("Player 2", kAlignLeft, 360, 30, 1.3f, 0));
-  EXPECT_TRUE(GlyphAt("(you)", kAlignLeft, 360, 52, 1.0f, 1, 0.6f));
-  EXPECT_FALSE(GlyphAt("(you)", kAlignRight, 280, 52, 1.0f, 1, 0.6f));
-  EXPECT_FALSE(GlyphAt("first to 5", kAlignCentre, 320, 52, 1.0f, 0, 0.6f));
+  EXPECT_TRUE(GlyphAt("(you)", kAlignLeft, 360, 44, 1.0f, 1, 0.6f));
+  EXPECT_FALSE(GlyphAt("(you)", kAlignRight, 280, 44, 1.0f, 1, 0.6f));
+  EXPECT_FALSE(GlyphAt("first to 5", kAlignCentre, 320, 44, 1.0f, 0, 0.6f));
   EXPECT_TRUE(GlyphAt("No pause or help in an online match", kAlignCentre, 320, 425, 1.2f, 0));
 }
 
