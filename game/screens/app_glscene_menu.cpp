@@ -106,12 +106,23 @@ void KAGLSMenu::DrawCaret(const std::string& line, float y) {
 
 void KAGLSMenu::RenderLanGame(const KANetLanGame& lanGame, float y) {
   // The host's name, and in grey its address (the port only when it is not the usual one).
-  lanName_.assign(lanGame.Name, 0, std::min(lanGame.Name.size(), kLanNameShown));
-  if (lanGame.Name.size() > kLanNameShown) lanName_.replace(kLanNameShown - 3, 3, "...");
+  FitLanName(lanGame.Name);
   Scene->DrawGlowText(kAlignLeft, lanName_, kItemX, y, kTextSize);
   lanAddress_.assign(lanGame.Address);
   if (lanGame.Port != kNetDefaultPort) lanAddress_.append(":").append(std::to_string(lanGame.Port));
   Scene->DrawPlainText(kAlignLeft, lanAddress_, kLanAddressX, y + 2.0f, 1.2f, {0.7f, 0.7f, 0.7f});
+}
+
+void KAGLSMenu::FitLanName(const std::string& name) {
+  // At most kLanNameShown characters, and wide glyphs cut it shorter: it ends before the address.
+  constexpr float kRoom = kLanAddressX - kItemX;
+  size_t kept = std::min(name.size(), kLanNameShown);
+  lanName_.assign(name, 0, kept);
+  if (name.size() > kept) lanName_.replace(kept - 3, 3, "...");
+  while (kept > 4 && Scene->TextWidth(lanName_, kTextSize) > kRoom) {
+    --kept;
+    lanName_.assign(name, 0, kept - 3).append("...");
+  }
 }
 
 void KAGLSMenu::RenderOptions() {

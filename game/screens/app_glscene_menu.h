@@ -33,6 +33,8 @@ class KAGLSMenu : public KEXObject {
  private:
   void DrawCaret(const std::string& line, float y);
   void RenderLanGame(const KANetLanGame& lanGame, float y);
+  // The host's name as the list shows it, into lanName_.
+  void FitLanName(const std::string& name);
 
   const KAGame& game_;
   // Kept, so that drawing them each frame does not allocate.

@@ -462,6 +462,25 @@ TEST_F(ScreenLayoutTest, RoomsAndAFoundGameFitTheOnlineScreen) {
   EXPECT_NEAR(InkRun(300, static_cast<int>(first + 75)).second, 240.0f + 19.5f * 16, 1.0f) << "\"Join a room K7F_\"";
 }
 
+// A found game's name that would run into its address is cut shorter, with "...", before the address.
+TEST_F(ScreenLayoutTest, AFoundGamesLongNameEndsBeforeItsAddress) {
+  KANetBeacon beacon;
+  std::string error;
+  ASSERT_TRUE(beacon.Open(0, 30123, "DESKTOP-7K3QJ2M", error)) << error;
+  ASSERT_TRUE(Game().LanFinder.Open(beacon.LocalPort(), {"127.0.0.1"}, error)) << error;
+  for (int i = 0; i < 500 && Game().LanFinder.Games().empty(); ++i) {
+    beacon.Service(platform::ClockMilliseconds(), true);
+    Game().LanFinder.Service(platform::ClockMilliseconds());
+    SDL_Delay(10);
+  }
+  Game().State = kStateOnline;
+  ASSERT_EQ(Game().OnlineEntryCount(), 4);
+  RenderScene();
+  // The test font's glyphs advance 19.5 at size 1.5: eight of them fill the 160 before the address.
+  EXPECT_TRUE(LineAt("DESKT...", kAlignLeft, 240, 370, 1.5f));
+  EXPECT_TRUE(GlyphAt("127.0.0.1:30123", kAlignLeft, 400, 372, 1.2f, 0, 0.7f));
+}
+
 TEST_F(ScreenLayoutTest, ComputerSidesAlternateWithTheJoinPrompt) {
   SetPlayers(kControlComputer, kControlComputer);
   Game().State = kStatePlay;
