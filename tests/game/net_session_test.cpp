@@ -25,6 +25,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr int32_t kMinute = 6000;  // steps
 
@@ -100,6 +101,29 @@ TEST_F(NetSessionTest, AMinuteThroughABadNetworkEndsAlikeOnBothSidesAndOffline) 
   EXPECT_EQ(end.Checksum(), hostSum);
   EXPECT_EQ((TScoreLine{offline.Player1->Score, offline.Player2->Score}), hostScores);
   EXPECT_GT(offline.Player1->Score + offline.Player2->Score, 0);
+}
+
+// A busy machine or network lengthens the round trip in the middle of a match, and the input delay
+// rises with it: the inputs of the steps it adds are sent only once they are known, so both sides
+// still play the same match, with no resynchronisation.
+TEST_F(NetSessionTest, AnInputDelayThatRisesInTheMatchKeepsBothSidesAlike) {
+  const auto inputs = SeededInputs(kMinute, 23);
+  TDriver hostDriver{&inputs, 0}, joinDriver{&inputs, 1};
+  host_->SetDriveSource(DriveOf, &hostDriver);
+  join_->SetDriveSource(DriveOf, &joinDriver);
+  host_->Host(0);
+  UdpRelay relay(host_->LocalPort(), 13);
+  join_->Join("127.0.0.1", relay.Port());
+  ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 15.0, &relay)) << "the two sides never met";
+  const auto delays = [&](int32_t delay) { return host_->InputDelay() == delay && join_->InputDelay() == delay; };
+  ASSERT_TRUE(RunUntil([&] { return delays(1); }, 20.0, &relay)) << "the loopback's round trip needs one step";
+
+  relay.SetFaults({40, 0, 0.0, 0.0});
+  ASSERT_TRUE(RunUntil([&] { return delays(3); }, 20.0, &relay)) << "the delay did not follow the round trip up";
+  EXPECT_TRUE(AgreeAfter(std::max(host_->Rollback()->NextStep(), join_->Rollback()->NextStep()), &relay));
+  EXPECT_EQ(host_->Resyncs(), 0);
+  EXPECT_EQ(join_->Resyncs(), 0);
+  EXPECT_THAT(LogLines(), Not(Contains(HasSubstr("Online: the match states differ"))));
 }
 
 TEST_F(NetSessionTest, ASideThatWentItsOwnWayTakesTheHostsState) {
