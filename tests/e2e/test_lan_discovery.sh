@@ -109,6 +109,8 @@ wait_for_log_line "Online: joining 10.29.0.1:24680" 20
 as_machine host
 wait_for_log_line "Online: a player joined" 30
 as_machine a
+# a logs its connection on its own time, after or before the host's line.
+for _ in $(seq 1 100); do log_lines | grep -q "^Online: connected to Karom " && break; sleep 0.1; done
 log_lines | grep -q "^Online: connected to Karom " || fail "a did not connect to the host"
 
 as_machine b
