@@ -48,6 +48,17 @@ Rgba Scaled(const Rgba& c, float f) {
 
 class ScreenLayoutTest : public SceneTest {
  protected:
+  // A host of this name answers on the loopback (port 30123) until the online screen's list holds it.
+  void FindGame(KANetBeacon& beacon, const std::string& name) {
+    std::string error;
+    ASSERT_TRUE(beacon.Open(0, 30123, name, error)) << error;
+    ASSERT_TRUE(Game().LanFinder.Open(beacon.LocalPort(), {"127.0.0.1"}, error)) << error;
+    for (int i = 0; i < 500 && Game().LanFinder.Games().empty(); ++i) {
+      beacon.Service(platform::ClockMilliseconds(), true);
+      Game().LanFinder.Service(platform::ClockMilliseconds());
+      SDL_Delay(10);
+    }
+  }
   // The glyph of text[n] stands at its place on the line y (its colour multiplied by shade).
   ::testing::AssertionResult GlyphAt(const std::string& text, int32_t alignment, float x, float y, float size,
                                      size_t n = 0, float shade = 1.0f) {
@@ -438,14 +449,7 @@ TEST_F(ScreenLayoutTest, AddressEntryShowsACaretAndVSyncSaysWhenItIsMissing) {
 TEST_F(ScreenLayoutTest, RoomsAndAFoundGameFitTheOnlineScreen) {
   app()->Ini->Server = "meet.example.org";
   KANetBeacon beacon;
-  std::string error;
-  ASSERT_TRUE(beacon.Open(0, 30123, "alice-pc", error)) << error;
-  ASSERT_TRUE(Game().LanFinder.Open(beacon.LocalPort(), {"127.0.0.1"}, error)) << error;
-  for (int i = 0; i < 500 && Game().LanFinder.Games().empty(); ++i) {
-    beacon.Service(platform::ClockMilliseconds(), true);
-    Game().LanFinder.Service(platform::ClockMilliseconds());
-    SDL_Delay(10);
-  }
+  ASSERT_NO_FATAL_FAILURE(FindGame(beacon, "alice-pc"));
   Game().State = kStateOnline;
   Game().RoomCode = "K7F";
   Game().RoomCodeEntry = true;
@@ -465,14 +469,7 @@ TEST_F(ScreenLayoutTest, RoomsAndAFoundGameFitTheOnlineScreen) {
 // A found game's name that would run into its address is cut shorter, with "...", before the address.
 TEST_F(ScreenLayoutTest, AFoundGamesLongNameEndsBeforeItsAddress) {
   KANetBeacon beacon;
-  std::string error;
-  ASSERT_TRUE(beacon.Open(0, 30123, "DESKTOP-7K3QJ2M", error)) << error;
-  ASSERT_TRUE(Game().LanFinder.Open(beacon.LocalPort(), {"127.0.0.1"}, error)) << error;
-  for (int i = 0; i < 500 && Game().LanFinder.Games().empty(); ++i) {
-    beacon.Service(platform::ClockMilliseconds(), true);
-    Game().LanFinder.Service(platform::ClockMilliseconds());
-    SDL_Delay(10);
-  }
+  ASSERT_NO_FATAL_FAILURE(FindGame(beacon, "DESKTOP-7K3QJ2M"));
   Game().State = kStateOnline;
   ASSERT_EQ(Game().OnlineEntryCount(), 4);
   RenderScene();
