@@ -29,6 +29,9 @@
 #include "game/app_game_options.h"
 #include "game/app_game_pads.h"
 #include "game/app_game_player.h"
+#include "game/app_game_replay_library.h"
+#include "game/app_game_replay_viewer.h"
+#include "game/app_game_replays_screen.h"
 #include "game/app_particle_main.h"
 #include "platform/platform_audio.h"
 #include "platform/platform_clock.h"
@@ -64,9 +67,12 @@ KAGame::KAGame(KEXObject* parent, TGameServices services)
   Particles = new KRList(this, false, true, true);
   HighScores = new KAGHighScore(this);
   OptionsScreen = new KAGOptions(*this);
+  ReplaysScreen = new KAGReplaysScreen(*this);
 }
 
 KAGame::~KAGame() {
+  delete Viewer;
+  Viewer = nullptr;
   ClearGame();
   delete match_;  // before the emitters: a ball leaving the board lets go of its sparks
   match_ = nullptr;
@@ -77,6 +83,10 @@ KAGame::~KAGame() {
   HighScores = nullptr;
   delete OptionsScreen;
   OptionsScreen = nullptr;
+  delete ReplaysScreen;
+  ReplaysScreen = nullptr;
+  delete replayLibrary_;
+  replayLibrary_ = nullptr;
 }
 
 void KAGame::Start(bool action) {
@@ -126,7 +136,13 @@ void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle);
 // ---------------------------------------------------------------------------------------------
 // Frame
 
-void KAGame::UpdateFrame() { RunPass(kex()->Timer->GetFrameTime(), KMRandom::Simulation()); }
+void KAGame::UpdateFrame() {
+  if (Viewer != nullptr) {
+    WatchFrame(kex()->Timer->GetFrameTime());
+    return;
+  }
+  RunPass(kex()->Timer->GetFrameTime(), KMRandom::Simulation());
+}
 
 void KAGame::RunPass(float seconds, KMRandomSequence& random) {
   frameSeconds_ = seconds;
@@ -149,6 +165,7 @@ void KAGame::RunPass(float seconds, KMRandomSequence& random) {
     case kStateOptions:
       if (MenuReady()) OptionsScreen->Frame();
       break;
+    case kStateReplays: ReplaysScreenFrame(); break;
     case kStateNameEntry: NameEntryFrame(); break;  // typed characters arrive through KeyPress
     case kStateWinner: WinnerFrame(); break;
     default: break;
@@ -489,6 +506,10 @@ void KAGame::MainMenuFrame() {
       case kMenuHighScore: SetState(kStateHighScores); break;
       case kMenuHelp: SetState(kStateHelp); break;
       case kMenuOnline: OpenOnlineScreen(); break;
+      case kMenuReplays:
+        SetState(kStateReplays);
+        ReplaysScreen->Open();
+        break;
       case kMenuOptions:
         SetState(kStateOptions);
         OptionsScreen->Open();
@@ -514,6 +535,59 @@ void KAGame::HighScoreTableFrame() {
     PlaySound("sounds\\menuselect");
     SetState(kStateMainMenu);
   }
+}
+
+void KAGame::ReplaysScreenFrame() {
+  if (MenuReady()) ReplaysScreen->Frame();
+}
+
+bool KAGame::WatchReplay(const std::string& path, std::string& error) {
+  auto* viewer = new KAGReplayViewer(*this);
+  if (!viewer->Open(path, error)) {
+    delete viewer;
+    kex()->Console->AddLine("Replay: \"" + path + "\" cannot be played: " + error);
+    return false;
+  }
+  delete Viewer;
+  Viewer = viewer;
+  kex()->Console->AddLine("Replay: watching \"" + path + "\"");
+  return true;
+}
+
+void KAGame::OpenReplay(const std::string& path) {
+  std::string error;
+  if (WatchReplay(path, error)) return;
+  SetState(kStateReplays);
+  ReplaysScreen->Open();
+  ReplaysScreen->Message = error;
+}
+
+void KAGame::WatchFrame(float seconds) {
+  frameSeconds_ = seconds;
+  Viewer->Frame(seconds);
+  // The viewer slows the steps for slow motion itself: the next frame's time is the clock's own.
+  kex()->Timer->SetTimeScale(1.0f);
+  if (Viewer->LeaveRequested) StopWatching(Viewer->Notice);
+  StartMusic();
+}
+
+void KAGame::StopWatching(const std::string& message) {
+  delete Viewer;
+  Viewer = nullptr;
+  ClearGame();
+  Paused = false;
+  StepDriven = false;
+  kex()->Console->AddLine("Replay: back to the list");
+  SetState(kStateReplays);
+  ReplaysScreen->Open(true);
+  ReplaysScreen->Message = message;
+}
+
+void KAGame::ForgetEffects() { Particles->Clear(); }
+
+KAGReplayLibrary& KAGame::ReplayLibrary() {
+  if (replayLibrary_ == nullptr) replayLibrary_ = new KAGReplayLibrary();
+  return *replayLibrary_;
 }
 
 void KAGame::OpenOnlineScreen() {

@@ -16,6 +16,9 @@
 class KAEntity;
 class KAGHighScore;
 class KAGOptions;
+class KAGReplayLibrary;
+class KAGReplaysScreen;
+class KAGReplayViewer;
 class KAGPlayer;
 class KAParticle;
 class GLStencilBuffer;
@@ -29,8 +32,9 @@ enum KAMenuItem : int32_t {
   kMenuHighScore = 1,
   kMenuHelp = 2,
   kMenuOnline = 3,
-  kMenuOptions = 4,
-  kMenuQuit = 5
+  kMenuReplays = 4,
+  kMenuOptions = 5,
+  kMenuQuit = 6
 };
 
 // Entries of the online screen, and what the player chose there (the application starts it). The
@@ -113,6 +117,19 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   // is answered by a short notice instead of nothing.
   void WatchOnlineOnlyKeys();
   bool OnlineOnlyNoticeShown() const { return OnlineOnlyNoticeTime > 0.0f; }
+  // Plays the replay in the viewer, from the replays screen or the command line; false with the reason
+  // when it cannot be played (the game is then left as it was).
+  bool WatchReplay(const std::string& path, std::string& error);
+  // The same, and when it cannot be played the replays screen with the reason.
+  void OpenReplay(const std::string& path);
+  // A replay is being watched: the match on screen is the viewer's.
+  bool Watching() const { return Viewer != nullptr; }
+  // The viewer ends; the replays screen shows the list again (with a line, when given).
+  void StopWatching(const std::string& message = {});
+  // The replays folder of the player's data.
+  KAGReplayLibrary& ReplayLibrary();
+  // Sparks, flowers and shards go: the match on screen jumped to another moment.
+  void ForgetEffects();
   // The name of the key first bound to an action ("P" for the pause), empty without one.
   std::string BoundKeyName(std::string_view name, std::string_view group) const;
 
@@ -238,6 +255,9 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   KRList* Particles = nullptr;
   KAGHighScore* HighScores = nullptr;
   KAGOptions* OptionsScreen = nullptr;
+  KAGReplaysScreen* ReplaysScreen = nullptr;
+  // The replay being watched, or none.
+  KAGReplayViewer* Viewer = nullptr;
   uint32_t Music = 0;
   uint32_t MusicChannel = 0;  // the music's playback
   // Online play: the paddles of human sides follow StepInput, and the match controls (pause, help,
@@ -309,6 +329,9 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   void MainMenuFrame();
   void InfoScreenFrame();
   void HighScoreTableFrame();
+  void ReplaysScreenFrame();
+  // A frame of the replay being watched: its keys and its steps.
+  void WatchFrame(float seconds);
   void OpenOnlineScreen();
   void OnlineScreenFrame();
   void OnlineKeyPress(uint8_t character);
@@ -331,6 +354,7 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   void RefreshRules();
 
   KAGameView* View = nullptr;
+  KAGReplayLibrary* replayLibrary_ = nullptr;
   float frameSeconds_ = 0.0f;
   KMRandomSequence* passRandom_ = nullptr;
   KAGameSettings* GameSettings = nullptr;

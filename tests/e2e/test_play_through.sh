@@ -156,7 +156,7 @@ check_table() {
   for row in 4 5 6 7 8 9; do expect_row "$1" "$row" name default_table 2 same; done
 }
 check_table table
-press_until Return menu "the main menu with \"Quit\" selected" menu_with_cursor_at 5
+press_until Return menu "the main menu with \"Quit\" selected" menu_with_cursor_at 6
 press_key_until_exit F10
 expect_orderly_shutdown
 expect_no_errors

@@ -48,10 +48,13 @@ TEST_F(GameStateTest, TheMainMenuTakesInputAfterAFifthOfASecond) {
   Tap(key::kDown);
   Tap(key::kDown);
   Tap(key::kDown);
+  Tap(key::kDown);
   Tap(key::kDown);  // stops at "Quit"
   EXPECT_EQ(Game().MenuItem, kMenuQuit);
   Tap(key::kUp);
   EXPECT_EQ(Game().MenuItem, kMenuOptions);
+  Tap(key::kUp);
+  EXPECT_EQ(Game().MenuItem, kMenuReplays);
   Tap(key::kUp);
   Tap(key::kUp);
   EXPECT_EQ(Game().MenuItem, kMenuHelp);

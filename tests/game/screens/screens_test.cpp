@@ -91,13 +91,13 @@ class ScreenLayoutTest : public SceneTest {
 
 TEST_F(ScreenLayoutTest, MainMenuPutsTheCursorBesideTheSelectedItem) {
   Game().State = kStateMainMenu;
-  const char* items[] = {"Start Game", "High Score", "Help!", "Play Online", "Options", "Quit"};
-  for (int32_t cursor = 0; cursor < 6; ++cursor) {
+  const char* items[] = {"Start Game", "High Score", "Help!", "Play Online", "Replays", "Options", "Quit"};
+  for (int32_t cursor = 0; cursor < 7; ++cursor) {
     Game().MenuItem = cursor;
     RenderScene();
     Surface().SaveScreenshot("layout_menu_cursor" + std::to_string(cursor));
-    for (int32_t row = 0; row < 6; ++row) {
-      const float y = 320.0f + 25.0f * static_cast<float>(row);
+    for (int32_t row = 0; row < 7; ++row) {
+      const float y = 300.0f + 25.0f * static_cast<float>(row);
       // The item's ink from 240, the cursor's (220 ... 239.5) only on the selected row; the two may
       // run into each other.
       const int line = static_cast<int>(y);
