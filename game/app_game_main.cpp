@@ -542,13 +542,20 @@ void KAGame::ReplaysScreenFrame() {
 }
 
 bool KAGame::WatchReplay(const std::string& path, std::string& error) {
+  if (Viewer != nullptr) StopWatching();  // its playback gives the settings back before the next lends them
+  const int32_t before = State;
   auto* viewer = new KAGReplayViewer(*this);
   if (!viewer->Open(path, error)) {
     delete viewer;
+    // A start that failed half way leaves no match behind.
+    if (State != before) {
+      ClearGame();
+      StepDriven = false;
+      SetState(before);
+    }
     kex()->Console->AddLine("Replay: \"" + path + "\" cannot be played: " + error);
     return false;
   }
-  delete Viewer;
   Viewer = viewer;
   kex()->Console->AddLine("Replay: watching \"" + path + "\"");
   return true;
@@ -586,7 +593,7 @@ void KAGame::StopWatching(const std::string& message) {
 void KAGame::ForgetEffects() { Particles->Clear(); }
 
 KAGReplayLibrary& KAGame::ReplayLibrary() {
-  if (replayLibrary_ == nullptr) replayLibrary_ = new KAGReplayLibrary();
+  if (replayLibrary_ == nullptr) replayLibrary_ = new KAGReplayLibrary(KAGReplayLibrary::DefaultFolder());
   return *replayLibrary_;
 }
 

@@ -12,27 +12,46 @@ namespace {
 constexpr float kNoticeSeconds = 2.5f;
 // However slow a frame, it moves the match on by at most this long (times the speed), so that a stall
 // does not turn into a burst of steps.
-constexpr float kLongestFrame = 0.25f;
+constexpr double kLongestFrame = 0.25;
+// Seconds of match a seek target may lie short of a step's end and still count as reached.
+constexpr double kSeekSlack = 1e-6;
 const char* const kSpeedTexts[KAGReplayViewer::kSpeedCount] = {"1/2 x", "", "2 x", "4 x"};
+
+bool EndsKept(const std::string& path) {
+  const std::string kept = KAGReplayLibrary::kKeptExtension;
+  return path.size() >= kept.size() && path.compare(path.size() - kept.size(), kept.size(), kept) == 0;
+}
 }  // namespace
 
 KAGReplayViewer::KAGReplayViewer(KAGame& game) : game_(game) {}
 
-KAGReplayViewer::~KAGReplayViewer() = default;
+// The playback goes first: it gives the game its own settings back.
+KAGReplayViewer::~KAGReplayViewer() { playback_.reset(); }
 
 bool KAGReplayViewer::Open(const std::string& path, std::string& error) {
-  auto playback = std::make_unique<KAGReplayPlayback>();
-  if (!playback->Open(path, error)) return false;
-  if (!playback->Begin(game_, error)) return false;
-  playback_ = std::move(playback);
+  const KAGReplayReadResult read = ReadReplayFile(path, replay_);
+  if (!read.Ok()) {
+    error = read.Reason;
+    return false;
+  }
+  if (replay_.Steps.empty()) {
+    error = "it holds no step of a match";
+    return false;
+  }
+  playback_ = std::make_unique<KAGReplayPlayback>(game_, replay_);
+  if (!playback_->Begin(error)) {
+    playback_.reset();
+    return false;
+  }
   path_ = path;
+  kept_ = EndsKept(path);
   Paused = false;
   ConfirmingDelete = false;
-  owed_ = 0.0f;
-  clock_ = 0.0f;
-  keptSpacing_ = kKeptStateSeconds;
-  kept_.clear();
-  KeepStateIfDue();
+  LeaveRequested = false;
+  owed_ = 0.0;
+  savedSpacing_ = kSavedStateSeconds;
+  saved_.clear();
+  SaveStateIfDue();
   SetSpeed(kNormalSpeed);
   const bool pad = game_.PadConnected();
   keys_.assign(game_.BoundKeyName("Pause", "Menu"))
@@ -52,13 +71,13 @@ void KAGReplayViewer::Frame(float seconds) {
 
 void KAGReplayViewer::Advance(float seconds) {
   if (Paused || ConfirmingDelete || Ended()) {
-    owed_ = 0.0f;
+    owed_ = 0.0;
     return;
   }
   // Slow motion slows the clock as it did in the match.
-  owed_ += std::min(seconds, kLongestFrame) * Speed() * game_.Match().ClockScale();
-  while (!Ended() && owed_ >= playback_->NextStepSeconds()) {
-    owed_ -= playback_->NextStepSeconds();
+  owed_ += std::min<double>(seconds, kLongestFrame) * Speed() * game_.Match().ClockScale();
+  while (!Ended() && owed_ >= NextStepSeconds()) {
+    owed_ -= NextStepSeconds();
     StepOnce(false);
   }
 }
@@ -73,6 +92,7 @@ void KAGReplayViewer::Controls() {
   };
   if (game_.MenuActionPressed("Quit")) {
     game_.PlaySound("sounds\\menuselect");
+    Notice.clear();
     LeaveRequested = true;
     return;
   }
@@ -100,17 +120,19 @@ void KAGReplayViewer::DeleteQuestionControls() {
     ShowNotice(error);
     return;
   }
+  Notice = "Deleted";
   LeaveRequested = true;
 }
 
 void KAGReplayViewer::ToggleKeep() {
-  std::string error;
-  const bool kept = !game_.ReplayLibrary().IsKept(path_);
-  if (!game_.ReplayLibrary().SetKept(path_, kept, error)) {
+  std::string moved, error;
+  if (!game_.ReplayLibrary().SetKept(path_, !kept_, moved, error)) {
     ShowNotice(error);
     return;
   }
-  ShowNotice(kept ? "Kept" : "No longer kept");
+  kept_ = !kept_;
+  path_ = moved;
+  ShowNotice(kept_ ? "Kept" : "No longer kept");
 }
 
 void KAGReplayViewer::ShowNotice(const std::string& text) {
@@ -129,84 +151,90 @@ void KAGReplayViewer::SetSpeed(int32_t index) {
 }
 
 void KAGReplayViewer::Seek(float seconds) {
-  const float target = std::clamp(clock_ + seconds, 0.0f, Length());
-  if (target < clock_) {
-    TKept* from = KeptAtOrBefore(target);
+  if (!playback_) return;
+  const double now = playback_->Seconds();
+  const double target = std::clamp(now + seconds, 0.0, playback_->TotalSeconds());
+  if (target < now) {
+    TSaved* from = nullptr;
+    for (TSaved& saved : saved_) {
+      if (saved.Clock <= target + kSeekSlack) from = &saved;
+    }
     if (from == nullptr || !Restore(*from)) return;
   }
-  // Steps that end by the target are taken; the match stands at the start of the one that would pass it.
-  while (!Ended() && clock_ + playback_->NextStepSeconds() <= target + 1e-4f) StepOnce(true);
-  owed_ = 0.0f;
+  // The steps that end by the target are run: the match stands at the start of the one that would pass it.
+  while (!Ended() && playback_->Seconds() + NextStepSeconds() <= target + kSeekSlack) StepOnce(true);
+  owed_ = 0.0;
 }
 
 void KAGReplayViewer::GoToStep(int32_t step) {
+  if (!playback_) return;
   step = std::clamp(step, 0, StepCount());
   if (step < Step()) {
-    TKept* from = nullptr;
-    for (TKept& kept : kept_) {
-      if (kept.Step <= step) from = &kept;
+    TSaved* from = nullptr;
+    for (TSaved& saved : saved_) {
+      if (saved.Step <= step) from = &saved;
     }
     if (from == nullptr || !Restore(*from)) return;
   }
   while (!Ended() && Step() < step) StepOnce(true);
-  owed_ = 0.0f;
+  owed_ = 0.0;
 }
 
-bool KAGReplayViewer::Restore(TKept& kept) {
-  if (!LoadGameState(game_, kept.State) || !playback_->SeekTo(kept.Step)) return false;
-  clock_ = kept.Clock;
+bool KAGReplayViewer::Restore(TSaved& saved) {
+  if (!playback_->RestoreState(static_cast<size_t>(saved.Step), saved.Clock, saved.State)) return false;
   // Sparks and flowers of the moment left behind do not belong to the one gone back to.
   game_.ForgetEffects();
   return true;
 }
 
+double KAGReplayViewer::NextStepSeconds() const {
+  if (Ended()) return 0.0;
+  const KAGReplayStep& step = replay_.Steps[playback_->NextStep()];
+  // An online step's length follows from the match's own time scale.
+  return step.Micros != 0 ? ReplayStepSeconds(step.Micros) : kStepSeconds * game_.StepTimeScale;
+}
+
 bool KAGReplayViewer::StepOnce(bool quiet) {
   if (Ended()) return false;
-  const float seconds = playback_->NextStepSeconds();
   const bool resimulating = std::exchange(game_.Resimulating, quiet);
-  playback_->Step(game_);
+  const bool stepped = playback_->Step();
   game_.Resimulating = resimulating;
-  clock_ += seconds;
-  KeepStateIfDue();
-  return true;
+  if (playback_->Failed()) ShowNotice("The replay is damaged from here on");
+  if (stepped) SaveStateIfDue();
+  return stepped;
 }
 
-void KAGReplayViewer::KeepStateIfDue() {
+void KAGReplayViewer::SaveStateIfDue() {
   if (game_.State != kStatePlay && game_.State != kStateServe) return;
-  if (!kept_.empty() && (Step() <= kept_.back().Step || clock_ < kept_.back().Clock + keptSpacing_)) return;
-  TKept& kept = kept_.emplace_back();
-  kept.Step = Step();
-  kept.Clock = clock_;
-  SaveGameState(game_, kept.State);
-  if (kept_.size() > kMostKeptStates) ThinKeptStates();
+  const double clock = playback_->Seconds();
+  if (!saved_.empty() && (Step() <= saved_.back().Step || clock < saved_.back().Clock + savedSpacing_)) return;
+  TSaved& saved = saved_.emplace_back();
+  saved.Step = Step();
+  saved.Clock = clock;
+  playback_->SaveState(saved.State);
+  if (saved_.size() > kMostSavedStates) ThinSavedStates();
 }
 
-void KAGReplayViewer::ThinKeptStates() {
+void KAGReplayViewer::ThinSavedStates() {
   // The first state stays (the start), then every second one.
-  size_t kept = 1;
-  for (size_t i = 2; i < kept_.size(); i += 2) kept_[kept++] = std::move(kept_[i]);
-  kept_.resize(kept);
-  keptSpacing_ *= 2.0f;
+  size_t held = 1;
+  for (size_t i = 2; i < saved_.size(); i += 2) saved_[held++] = std::move(saved_[i]);
+  saved_.resize(held);
+  savedSpacing_ *= 2.0;
 }
 
-KAGReplayViewer::TKept* KAGReplayViewer::KeptAtOrBefore(float clock) {
-  TKept* found = nullptr;
-  for (TKept& kept : kept_) {
-    if (kept.Clock <= clock + 1e-4f) found = &kept;
-  }
-  return found;
-}
+float KAGReplayViewer::Clock() const { return playback_ ? static_cast<float>(playback_->Seconds()) : 0.0f; }
 
-float KAGReplayViewer::Length() const { return playback_ ? playback_->Seconds() : 0.0f; }
+float KAGReplayViewer::Length() const { return playback_ ? static_cast<float>(playback_->TotalSeconds()) : 0.0f; }
 
-int32_t KAGReplayViewer::Step() const { return playback_ ? playback_->StepIndex() : 0; }
+int32_t KAGReplayViewer::Step() const { return playback_ ? static_cast<int32_t>(playback_->NextStep()) : 0; }
 
-int32_t KAGReplayViewer::StepCount() const { return playback_ ? playback_->StepCount() : 0; }
+int32_t KAGReplayViewer::StepCount() const { return playback_ ? static_cast<int32_t>(playback_->StepCount()) : 0; }
 
-bool KAGReplayViewer::Ended() const { return !playback_ || playback_->Ended(); }
+bool KAGReplayViewer::Ended() const { return !playback_ || playback_->AtEnd() || playback_->Failed(); }
 
-size_t KAGReplayViewer::KeptBytes() const {
+size_t KAGReplayViewer::SavedBytes() const {
   size_t bytes = 0;
-  for (const TKept& kept : kept_) bytes += kept.State.Size();
+  for (const TSaved& saved : saved_) bytes += saved.State.Size();
   return bytes;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The replay viewer: plays a recorded match in the game with its own picture and sounds, at half,
 // normal, double or four times speed, paused, and 10 s back or forward. Going back loads the nearest
-// state kept on the way and simulates the steps from there again, unseen and unheard; states are kept
+// state saved on the way and simulates the steps from there again, unseen and unheard; states are saved
 // every few seconds of the match, and when there are too many every second one goes and the spacing
 // doubles, so that the memory they take stays bounded however long the match.
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app_game_replay.h"
 #include "game/app_game_state.h"
 
 class KAGame;
@@ -18,10 +19,10 @@ class KAGReplayPlayback;
 class KAGReplayViewer {
  public:
   static constexpr float kSeekSeconds = 10.0f;
-  // A state is kept this often at first.
-  static constexpr float kKeptStateSeconds = 5.0f;
-  // At most this many states are kept.
-  static constexpr size_t kMostKeptStates = 64;
+  // A state is saved this often at first.
+  static constexpr double kSavedStateSeconds = 5.0;
+  // At most this many states are held.
+  static constexpr size_t kMostSavedStates = 64;
   static constexpr int32_t kSpeedCount = 4;
   static constexpr float kSpeeds[kSpeedCount] = {0.5f, 1.0f, 2.0f, 4.0f};
   static constexpr int32_t kNormalSpeed = 1;
@@ -46,19 +47,23 @@ class KAGReplayViewer {
   const std::string& SpeedText() const { return speedText_; }
   // Moves the match that many seconds back (negative) or forward, at most to its start or end.
   void Seek(float seconds);
-  // Puts the match at the start of that step: from the nearest kept state before it, simulated again.
+  // Puts the match at the start of that step: from the nearest saved state before it, simulated again.
   void GoToStep(int32_t step);
 
   // Seconds of the match played so far, and its whole length.
-  float Clock() const { return clock_; }
+  float Clock() const;
   float Length() const;
   // The recorded step the match stands at (steps done so far), and their number.
   int32_t Step() const;
   int32_t StepCount() const;
   bool Ended() const;
-  size_t KeptStates() const { return kept_.size(); }
-  size_t KeptBytes() const;
+  size_t SavedStates() const { return saved_.size(); }
+  size_t SavedBytes() const;
   const std::string& Path() const { return path_; }
+  // The replay is kept from the pruning.
+  bool Kept() const { return kept_; }
+  // The playback the viewer drives (its checksum, its replay), while one is open.
+  KAGReplayPlayback* Playback() const { return playback_.get(); }
   // The keys that go on from a pause or the end.
   const std::string& KeysLine() const { return keys_; }
 
@@ -71,9 +76,9 @@ class KAGReplayViewer {
   std::string Notice;
 
  private:
-  struct TKept {
+  struct TSaved {
     int32_t Step = 0;
-    float Clock = 0.0f;
+    double Clock = 0.0;
     KAGStateBuffer State;
   };
 
@@ -81,25 +86,27 @@ class KAGReplayViewer {
   void DeleteQuestionControls();
   void ToggleKeep();
   void ShowNotice(const std::string& text);
+  // The seconds the next recorded step runs.
+  double NextStepSeconds() const;
   // One recorded step; unseen and unheard while `quiet`.
   bool StepOnce(bool quiet);
-  void KeepStateIfDue();
-  void ThinKeptStates();
-  // The latest kept state at or before that second of the match, or none.
-  TKept* KeptAtOrBefore(float clock);
-  // Makes the kept state the game's and the playback's; false when it cannot be.
-  bool Restore(TKept& kept);
+  void SaveStateIfDue();
+  void ThinSavedStates();
+  // Makes the saved state the game's and the playback's; false when it cannot be.
+  bool Restore(TSaved& saved);
 
   KAGame& game_;
+  // The replay outlives its playback.
+  KAGReplay replay_;
   std::unique_ptr<KAGReplayPlayback> playback_;
   std::string path_;
+  bool kept_ = false;
   int32_t speed_ = kNormalSpeed;
   std::string speedText_;
   std::string keys_;
   // Seconds of the match the frames have given that no step has taken yet.
-  float owed_ = 0.0f;
-  float clock_ = 0.0f;
-  float keptSpacing_ = kKeptStateSeconds;
-  std::vector<TKept> kept_;
+  double owed_ = 0.0;
+  double savedSpacing_ = kSavedStateSeconds;
+  std::vector<TSaved> saved_;
   float noticeTime_ = 0.0f;
 };

@@ -1,6 +1,7 @@
 #include "game/app_game_replays_screen.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
 #include "game/app_game_main.h"
@@ -11,6 +12,15 @@ namespace {
 std::string Shown(const std::string& name) {
   if (name.size() <= KAGReplaysScreen::kNameShown) return name;
   return name.substr(0, KAGReplaysScreen::kNameShown - 3) + "...";
+}
+
+// "2026-12-13 20:15" on the player's clock.
+std::string DateText(int64_t secondsSince1970) {
+  const std::time_t time = static_cast<std::time_t>(secondsSince1970);
+  const std::tm* local = std::localtime(&time);
+  char text[32];
+  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) == 0) return "unknown date";
+  return text;
 }
 }  // namespace
 
@@ -40,7 +50,7 @@ void KAGReplaysScreen::Open(bool keepCursor) {
   const int32_t item = Item;
   rows_.clear();
   ConfirmingDelete = false;
-  for (const TReplayListing& listing : game_.ReplayLibrary().List()) rows_.push_back(RowOf(listing));
+  for (const KAGReplayLibrary::TEntry& entry : game_.ReplayLibrary().List()) rows_.push_back(RowOf(entry));
   Item = 0;
   if (keepCursor) {
     const auto same = [&chosen](const TReplayRow& row) { return row.Path == chosen; };
@@ -58,20 +68,22 @@ void KAGReplaysScreen::Open(bool keepCursor) {
   keys_[1] = keep + (pad ? " or X" : "") + ": keep   " + remove + (pad ? " or Y" : "") + ": delete";
 }
 
-TReplayRow KAGReplaysScreen::RowOf(const TReplayListing& listing) {
+TReplayRow KAGReplaysScreen::RowOf(const KAGReplayLibrary::TEntry& entry) {
   TReplayRow row;
-  row.Path = listing.Path;
-  row.Kept = listing.Kept;
-  if (!listing.Readable) {
+  row.Path = entry.Path;
+  row.Kept = entry.Kept;
+  if (entry.Refusal != KAGReplayRefusal::None) {
     row.Playable = false;
-    row.Title = listing.FileName;
-    row.Details = "Cannot be played: " + listing.Problem;
+    row.Title = entry.FileName;
+    row.Details = "Cannot be played: " + entry.Reason;
     return row;
   }
-  row.Title = Shown(listing.Names[0]) + " vs " + Shown(listing.Names[1]);
-  row.Score = std::to_string(listing.Scores[0]) + " : " + std::to_string(listing.Scores[1]);
-  row.Details = listing.When + "   ";
-  ka::replay::AppendDuration(row.Details, static_cast<int32_t>(listing.Seconds + 0.5f));
+  row.Title = Shown(entry.Names[0]) + " vs " + Shown(entry.Names[1]);
+  row.Score = std::to_string(entry.Score[0]) + " : " + std::to_string(entry.Score[1]);
+  row.Details = DateText(entry.StartTime) + "   ";
+  ka::replay::AppendDuration(row.Details, static_cast<int32_t>(entry.Seconds + 0.5));
+  if (entry.Kind == KAGReplayKind::Online) row.Details.append("   online");
+  if (entry.Cut) row.Details.append("   cut short");
   return row;
 }
 
@@ -153,13 +165,15 @@ void KAGReplaysScreen::Play() {
 bool KAGReplaysScreen::ToggleKeep() {
   const TReplayRow* row = Chosen();
   if (row == nullptr) return false;
-  std::string error;
+  std::string moved, error;
   const bool kept = !row->Kept;
-  if (!game_.ReplayLibrary().SetKept(row->Path, kept, error)) {
+  if (!game_.ReplayLibrary().SetKept(row->Path, kept, moved, error)) {
     Message = error;
     return false;
   }
-  rows_[static_cast<size_t>(Item)].Kept = kept;
+  TReplayRow& changed = rows_[static_cast<size_t>(Item)];
+  changed.Kept = kept;
+  changed.Path = moved;
   Message = kept ? "Kept: this replay stays until you delete it" : "No longer kept: it goes when it is old";
   return true;
 }

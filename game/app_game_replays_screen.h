@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/kex_object.h"
+#include "game/app_game_replay_library.h"
 
 class KAGame;
 
@@ -62,6 +63,7 @@ class KAGReplaysScreen : public KEXObject {
   void ScrollToCursor();
   void DeleteQuestionFrame();
   void Play();
+  static TReplayRow RowOf(const KAGReplayLibrary::TEntry& entry);
 
   KAGame& game_;
   std::vector<TReplayRow> rows_;
