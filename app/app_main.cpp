@@ -16,6 +16,7 @@
 #include "engine/services/kex_convert.h"
 #include "engine/sound/sound_main.h"
 #include "game/app_game_main.h"
+#include "game/app_game_replay_library.h"
 #include "game/app_game_pads.h"
 #include "game/app_net_protocol.h"
 #include "game/app_net_session.h"
@@ -87,6 +88,7 @@ void KEXApp::StartUp() {
     Scene = new KAGLScene(this, "Scene", *Game);
     Scene->Initialize();
   }
+  Game->SetReplayFolder(KAGReplayLibrary::DefaultFolder());
   Game->Start(ActionMode);
   StartOnline();
 
@@ -110,6 +112,7 @@ void KEXApp::ReadCommandLine(const std::vector<std::string>& arguments) {
       RoomCodeWanted = hasNext ? arguments[i + 1] : std::string();
     }
     if (argument == "--server") ServerAddress = hasNext ? arguments[i + 1] : std::string();
+    if (argument == "--replay") ReplayFile = hasNext ? arguments[i + 1] : std::string();
     // The value after "rx" or "ry" is examined as an argument of its own in the next round.
     if (argument == "rx" && hasNext) {
       Ini->Width = SizeArgument(arguments[i + 1]);

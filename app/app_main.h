@@ -73,6 +73,8 @@ class KEXApp : public KEXObject {
   bool JoinRoomRequested = false;
   std::string RoomCodeWanted;
   std::string ServerAddress;
+  // "--replay FILE": the replay to play once the game has started.
+  std::string ReplayFile;
 
  private:
   // Where the window is: its client size (the one to return to while full screen), its position, and
