@@ -16,6 +16,7 @@
 #include "engine/services/kex_convert.h"
 #include "engine/sound/sound_main.h"
 #include "game/app_game_main.h"
+#include "game/app_game_replay_library.h"
 #include "game/app_game_pads.h"
 #include "game/app_game_replays_screen.h"
 #include "game/app_net_protocol.h"
@@ -88,6 +89,7 @@ void KEXApp::StartUp() {
     Scene = new KAGLScene(this, "Scene", *Game);
     Scene->Initialize();
   }
+  Game->SetReplayFolder(KAGReplayLibrary::DefaultFolder());
   Game->Start(ActionMode);
   if (!ReplayFile.empty()) Game->OpenReplay(ReplayFile);
   StartOnline();

@@ -73,7 +73,7 @@ class KEXApp : public KEXObject {
   bool JoinRoomRequested = false;
   std::string RoomCodeWanted;
   std::string ServerAddress;
-  // "--replay FILE" (without "--verify"): the game opens with that replay playing.
+  // "--replay FILE": the replay to play once the game has started.
   std::string ReplayFile;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -32,6 +34,7 @@
 #include "game/app_game_replay_library.h"
 #include "game/app_game_replay_viewer.h"
 #include "game/app_game_replays_screen.h"
+#include "game/app_game_state.h"
 #include "game/app_particle_main.h"
 #include "platform/platform_audio.h"
 #include "platform/platform_clock.h"
@@ -73,6 +76,7 @@ KAGame::KAGame(KEXObject* parent, TGameServices services)
 KAGame::~KAGame() {
   delete Viewer;
   Viewer = nullptr;
+  FinishRecording();  // the window closed during a match
   ClearGame();
   delete match_;  // before the emitters: a ball leaving the board lets go of its sparks
   match_ = nullptr;
@@ -136,12 +140,14 @@ void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle);
 // ---------------------------------------------------------------------------------------------
 // Frame
 
+// A frame's time is taken in whole microseconds, as a replay holds it, so that a replay runs the very
+// same steps.
 void KAGame::UpdateFrame() {
   if (Viewer != nullptr) {
     WatchFrame(kex()->Timer->GetFrameTime());
     return;
   }
-  RunPass(kex()->Timer->GetFrameTime(), KMRandom::Simulation());
+  RunPass(ReplayStepSeconds(ReplayMicros(kex()->Timer->GetFrameTime())), match_->StepRandom);
 }
 
 void KAGame::RunPass(float seconds, KMRandomSequence& random) {
@@ -174,6 +180,7 @@ void KAGame::RunPass(float seconds, KMRandomSequence& random) {
 }
 
 void KAGame::NewSteppedGame(uint32_t seed) {
+  FinishRecording();
   match_->StepRandom.Seed = seed;
   NewGame(match_->StepRandom);
   StepDriven = true;
@@ -200,9 +207,13 @@ void KAGame::RunMatchStep() {
   kex()->Timer->SetTimeScale(match_->ClockScale());
   RefreshRules();
   SetSideDrives();
+  RecordLocalStep();
   match_->Step({.Seconds = frameSeconds_, .Random = passRandom_});
   JoinChecks();
+  recordedState_ = State;
+  recordedStateTime_ = StateTime;
   UpdateParticles();
+  if (State == kStateWinner) FinishRecording();
 }
 
 void KAGame::SetSideDrives() {
@@ -218,8 +229,96 @@ void KAGame::SetSideDrives() {
       if (ActionDown("Up", group)) keys = -1.0f;
       if (ActionDown("Down", group)) keys = 1.0f;
     }
-    drive = keys + PadSteering(player);
+    const float wanted = driveSource_ != nullptr ? driveSource_(player, driveContext_) : keys + PadSteering(player);
+    // In steps of 1/127, as the replay holds it.
+    drive = static_cast<float>(ReplayDrive(wanted)) / 127.0f;
   }
+}
+
+void KAGame::RecordLocalStep() {
+  if (StepDriven || !recorder_.Active()) return;
+  KAGReplayStep step;
+  step.Micros = ReplayMicros(frameSeconds_);
+  step.Drive[0] = ReplayDrive(match_->Drive[0]);
+  step.Drive[1] = ReplayDrive(match_->Drive[1]);
+  step.Humans = HumanSides();
+  // The front end moved the match's state on outside the steps (help during the serve, say).
+  const float expected = recordedStateTime_ + frameSeconds_;
+  if (State != recordedState_ || std::memcmp(&expected, &StateTime, sizeof expected) != 0) {
+    step.Restamped = true;
+    step.State = State;
+    step.StateTime = StateTime;
+  }
+  recorder_.AddStep(step);
+}
+
+uint8_t KAGame::HumanSides() const {
+  const auto human = [](const KAGPlayer* player) { return player != nullptr && player->IsHuman(); };
+  return static_cast<uint8_t>((human(Player1) ? 1 : 0) | (human(Player2) ? 2 : 0));
+}
+
+void KAGame::BeginLocalRecording() {
+  KAGReplay header;
+  header.Kind = KAGReplayKind::Local;
+  header.Rules = match_->Rules;
+  header.Seed = match_->StepRandom.Seed;
+  header.Names[0] = match_->HumanNames[0];
+  header.Names[1] = match_->HumanNames[1];
+  header.Humans = HumanSides();
+  header.StartTime = static_cast<int64_t>(std::time(nullptr));
+  recorder_.Begin(header);
+  recordedState_ = State;
+  recordedStateTime_ = StateTime;
+}
+
+void KAGame::BeginOnlineRecording(int32_t step, int32_t localSide) {
+  KAGStateBuffer state;
+  SaveGameState(*this, state);
+  if (recorder_.Active() && recorder_.Replay().Kind == KAGReplayKind::Online) {
+    recorder_.PutState(step, state.Data(), state.Size());  // a resumption: the host's state goes on
+    return;
+  }
+  FinishRecording();
+  KAGReplay header;
+  header.Kind = KAGReplayKind::Online;
+  header.LocalSide = localSide;
+  header.Rules = match_->Rules;
+  header.Seed = match_->StepRandom.Seed;
+  header.Names[0] = match_->HumanNames[0];
+  header.Names[1] = match_->HumanNames[1];
+  header.Humans = HumanSides();
+  header.StartTime = static_cast<int64_t>(std::time(nullptr));
+  header.StartState.assign(state.Data(), state.Data() + state.Size());
+  recorder_.Begin(header, step);
+}
+
+void KAGame::RecordOnlineStep(int32_t step, const KAGStepInput& input) {
+  if (!recorder_.Active() || recorder_.Replay().Kind != KAGReplayKind::Online) return;
+  KAGReplayStep record;
+  record.Drive[0] = input.Drive[0];
+  record.Drive[1] = input.Drive[1];
+  record.Humans = HumanSides();
+  recorder_.PutStep(step, record);
+}
+
+void KAGame::RecordOnlineState(int32_t step, const uint8_t* data, size_t size) {
+  if (recorder_.Active() && recorder_.Replay().Kind == KAGReplayKind::Online) recorder_.PutState(step, data, size);
+}
+
+std::string KAGame::FinishRecording() {
+  if (!recorder_.Active()) return {};
+  // The state as the last step left it: a pause is the front end's, not the match's.
+  const bool paused = std::exchange(Paused, false);
+  KAGStateBuffer state;
+  SaveGameState(*this, state);
+  Paused = paused;
+  const auto score = [](const KAGPlayer* player) { return player != nullptr ? player->Score : 0; };
+  const std::string path = recorder_.Finish(score(Player1), score(Player2), state.Checksum(), HumanSides());
+  if (!path.empty()) {
+    lastReplay_ = path;
+    KEXConsole::Log("Replay: saved " + path);
+  }
+  return path;
 }
 
 // A computer side is taken over by a human pressing its keys.
@@ -593,7 +692,11 @@ void KAGame::StopWatching(const std::string& message) {
 void KAGame::ForgetEffects() { Particles->Clear(); }
 
 KAGReplayLibrary& KAGame::ReplayLibrary() {
-  if (replayLibrary_ == nullptr) replayLibrary_ = new KAGReplayLibrary(KAGReplayLibrary::DefaultFolder());
+  // The folder the matches are recorded into, else the player's.
+  const std::string& recorded = recorder_.Folder();
+  if (replayLibrary_ == nullptr) {
+    replayLibrary_ = new KAGReplayLibrary(recorded.empty() ? KAGReplayLibrary::DefaultFolder() : recorded);
+  }
   return *replayLibrary_;
 }
 
@@ -803,9 +906,17 @@ void KAGame::ClearGame() {
   Particles->Clear();
 }
 
-void KAGame::NewGame() { NewGame(KMRandom::Simulation()); }
+void KAGame::NewGame() {
+  // The match draws from a sequence of its own, seeded from the process-wide one, which moves on so
+  // that the next match differs.
+  match_->StepRandom.Seed = KMRandom::Simulation().Seed;
+  KMRandom::Simulation().Int0(2);
+  NewGame(match_->StepRandom);
+  BeginLocalRecording();
+}
 
 void KAGame::NewGame(KMRandomSequence& random) {
+  FinishRecording();
   ClearGame();
   LocalSide = 0;
   OnlineOnlyNoticeTime = 0.0f;
@@ -838,6 +949,7 @@ bool KAGame::TakeQualifyingHuman(KAGPlayer*& player, int32_t& score) {
 }
 
 void KAGame::EndMatch() {
+  FinishRecording();
   int32_t score = 0;
   if (TakeQualifyingHuman(Player1, score)) {
     BeginNameEntry(1, score);

@@ -9,6 +9,7 @@
 
 #include "engine/core/kex_object.h"
 #include "game/app_game_match.h"
+#include "game/app_game_replay_recorder.h"
 #include "game/app_game_services.h"
 #include "game/app_game_settings.h"
 #include "game/app_net_discovery.h"
@@ -82,6 +83,8 @@ class KAGameView {
 };
 
 class KAGame : public KEXObject, private KAGMatchPresentation {
+  friend class KAGReplayPlayback;
+
  public:
   // A game without services reads no keys, plays no sound and cannot end the program.
   explicit KAGame(KEXObject* parent, TGameServices services = {});
@@ -95,6 +98,31 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   void StepMatch(const KAGStepInput& input);
   // The drive of a side's paddle in the current step, -1 ... 1.
   float StepDrive(int32_t player) const;
+
+  // Every match is recorded as it goes: into files in this folder (a native path) when one is set,
+  // else only in memory. The recording of an online match is led by its session (BeginOnlineRecording,
+  // RecordOnlineStep, RecordOnlineState).
+  void SetReplayFolder(const std::string& folder) { recorder_.SetFolder(folder); }
+  const KAGReplayRecorder& Recorder() const { return recorder_; }
+  // Ends the recording of the match under way, if any: its result and final state's checksum are
+  // written and the file put in place. The path of the replay kept, or empty.
+  std::string FinishRecording();
+  // The online match runs from `step` (its first step, or a resumption after a lost connection) from
+  // the state the game holds now.
+  void BeginOnlineRecording(int32_t step, int32_t localSide);
+  void RecordOnlineStep(int32_t step, const KAGStepInput& input);
+  // The match's state was replaced by the host's as step `step` begins.
+  void RecordOnlineState(int32_t step, const uint8_t* data, size_t size);
+  // Which sides a human steers now: bit 0 the left, bit 1 the right.
+  uint8_t HumanSides() const;
+  // The path of the last replay kept.
+  const std::string& LastReplay() const { return lastReplay_; }
+  // Tests and tools hand in the drives of a match of one machine (-1 ... 1 a side) instead of the
+  // keys and pads; none: the devices.
+  void SetDriveSource(float (*source)(int32_t side, void* context), void* context) {
+    driveSource_ = source;
+    driveContext_ = context;
+  }
   // False while a rollback re-simulates steps already shown: no sounds, particles or flashes then.
   bool ShowsEffects() const { return !Resimulating; }
   // The match this game runs.
@@ -353,9 +381,20 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   bool KeyboardEnabled(int32_t player) const;
   void RefreshRules();
 
+  // A local step for the recording: its time, drives and sides as it begins.
+  void RecordLocalStep();
+  void BeginLocalRecording();
+
   KAGameView* View = nullptr;
   KAGReplayLibrary* replayLibrary_ = nullptr;
   float frameSeconds_ = 0.0f;
+  KAGReplayRecorder recorder_;
+  std::string lastReplay_;
+  float (*driveSource_)(int32_t side, void* context) = nullptr;
+  void* driveContext_ = nullptr;
+  // The match's state as the last recorded step left it, to notice the front end changing it.
+  int32_t recordedState_ = kStateNone;
+  float recordedStateTime_ = 0.0f;
   KMRandomSequence* passRandom_ = nullptr;
   KAGameSettings* GameSettings = nullptr;
   TGameServices services_;

@@ -24,7 +24,7 @@ struct KAGReplayStep {
   // Which sides a human steers as the step begins: bit 0 the left side, bit 1 the right.
   uint8_t Humans = 0;
   // The front end changed the match's state between the last step and this one (a visit to the help
-  // screen restarts the serve's clock): State and StateTime as this step begins, before its time is
+  // screen restarts the serve's clock): State and StateTime as this step begins, its time already
   // added.
   bool Restamped = false;
   int32_t State = kStateNone;
@@ -114,8 +114,8 @@ class KAGReplayWriter {
   ~KAGReplayWriter();
   // Creates the file and writes the header; false with the reason when it cannot be written.
   bool Open(const std::string& partPath, const KAGReplay& replay, std::string& error);
-  // Appends steps [from, to) of the replay as one chunk.
-  bool WriteChunk(const KAGReplay& replay, size_t from, size_t to);
+  // Appends steps [from, to) of the replay as one chunk. After a failure the writer writes nothing more.
+  bool WriteChunk(const KAGReplay& replay, size_t from, size_t to, std::string& error);
   // Writes the end block, puts the bytes on the disk and the file in place of finalPath.
   bool Finish(const KAGReplay& replay, const std::string& finalPath, std::string& error);
   // Closes and deletes the part file (a match too short to keep).
@@ -124,9 +124,13 @@ class KAGReplayWriter {
   const std::string& PartPath() const { return partPath_; }
 
  private:
+  bool WriteOut(std::string& error);
+
   std::FILE* file_ = nullptr;
   std::string partPath_;
-  std::vector<uint8_t> raw_;     // kept between chunks: no allocation once grown
+  // Kept between chunks: no allocation once grown.
+  std::vector<uint8_t> out_;
+  std::vector<uint8_t> raw_;
   std::vector<uint8_t> packed_;
   bool failed_ = false;
 };

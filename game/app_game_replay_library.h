@@ -56,8 +56,9 @@ class KAGReplayLibrary {
   // "2026-12-13_20-15-03_Alice_vs_CPU-2_5-3": when, who and the score; names reduced to letters,
   // digits, '-' and '_'.
   static std::string StemFor(const KAGReplay& replay);
-  // The path of a new replay's file in this folder (with a number added when the name is taken).
-  std::string NewPathFor(const KAGReplay& replay) const;
+  // The path of a new replay's file in this folder (with a number added when the name or its part is
+  // taken; ownPart: the part of the recording that asks, which does not count).
+  std::string NewPathFor(const KAGReplay& replay, const std::string& ownPart = {}) const;
 
  private:
   std::string folder_;  // with a trailing separator

@@ -41,7 +41,7 @@ class KAGReplayPlayback : private KAGameSettings {
   // At the end of an ended replay: the final state's checksum equals the recorded one.
   bool MatchesRecording();
 
-  // The game's state now, with the step it stands at, for going back later.
+  // The game's state now (NextStep() and Seconds() say where it stands), for going back later.
   void SaveState(KAGStateBuffer& state) const;
   // Back (or on) to a state SaveState gave at that step. False when the bytes are no state.
   bool RestoreState(size_t step, double seconds, KAGStateBuffer& state);
@@ -61,7 +61,6 @@ class KAGReplayPlayback : private KAGameSettings {
   KAGame& game_;
   const KAGReplay& replay_;
   KAGameSettings* ownSettings_ = nullptr;
-  TOptions options_;
   size_t next_ = 0;
   double seconds_ = 0.0;
   double totalSeconds_ = 0.0;

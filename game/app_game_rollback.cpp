@@ -57,6 +57,7 @@ void KAGRollback::Simulate(int32_t step) {
   input.Drive[localSide_ - 1] = LocalInput(step);
   input.Drive[2 - localSide_] = remote;
   assumed_[Slot(step, kInputHistory)] = {step, remote};
+  game_.RecordOnlineStep(step, input);
   game_.StepMatch(input);
 }
 
@@ -102,6 +103,7 @@ bool KAGRollback::Resync(int32_t step, const uint8_t* data, size_t size) {
     LoadGameState(game_, scratch_);
     return false;
   }
+  game_.RecordOnlineState(step, data, size);
   if (confirmed_ < step - 1) confirmed_ = step - 1;
   while (HasRemoteInput(confirmed_ + 1)) ++confirmed_;
   pending_ = -1;

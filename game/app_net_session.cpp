@@ -343,6 +343,7 @@ void KANetSession::BeginMatch(int32_t step) {
   lastResync_ = -1;
   phase_ = kPlaying;
   game_.StepDriven = true;
+  game_.BeginOnlineRecording(step, hosting_ ? 1 : 2);
   SetNotice("");
   if (room_ && step == 0) LogPath();
   LogLimited(kLineBegin, "Online: the match runs from step " + std::to_string(step) + " with an input delay of " +
@@ -598,6 +599,7 @@ void KANetSession::WatchForOther(int64_t now) {
 void KANetSession::Leave() {
   if (phase_ == kIdle || phase_ == kEnded) return;
   const bool inMatch = InMatch();
+  if (inMatch) game_.FinishRecording();
   if (room_) meeting_.Leave();
   writer_.Leave();
   SendReliable();
@@ -620,6 +622,7 @@ void KANetSession::Leave() {
 }
 
 void KANetSession::HandOver(const std::string& why) {
+  game_.FinishRecording();  // the online match ends here; the computer's play is not part of it
   if (KAGPlayer* other = game_.GetPlayer(hosting_ ? 2 : 1)) other->Control = kControlComputer;
   game_.StepDriven = false;
   link_.Close();
@@ -638,6 +641,7 @@ void KANetSession::LogSummary() {
 }
 
 void KANetSession::Fail(const std::string& why, const std::string& shown) {
+  game_.FinishRecording();
   link_.Close();
   beacon_.Close();
   phase_ = kEnded;

@@ -88,19 +88,22 @@ TEST_F(ReplayViewerTest, SpeedKeysRunTheMatchAtHalfDoubleAndFourTimesAndThePause
 
 TEST_F(ReplayViewerTest, ArrowKeysSeekTenSecondsAndStopAtBothEnds) {
   KAGReplayViewer& viewer = Watch(Write("seeks", {.Seconds = 25.0}));
-  Tap(key::kRight);
-  EXPECT_NEAR(viewer.Clock(), 10.0, 0.03);
-  Tap(key::kRight);
-  EXPECT_NEAR(viewer.Clock(), 20.0, 0.03);
+  // Each press moves the clock by 10 s; the two frames of a tap add their 0.02 s.
+  const struct {
+    uint8_t Key;
+    double Moved;
+  } presses[] = {{key::kRight, 10.0}, {key::kRight, 10.0}, {key::kLeft, -10.0}, {key::kLeft, -10.0}};
+  for (const auto& press : presses) {
+    const double before = viewer.Clock();
+    Tap(press.Key);
+    EXPECT_NEAR(viewer.Clock() - before, press.Moved + 0.02, 0.011);
+  }
   Tap(key::kLeft);
-  EXPECT_NEAR(viewer.Clock(), 10.0, 0.03);
-  Tap(key::kLeft);
-  Tap(key::kLeft);
-  EXPECT_LT(viewer.Clock(), 0.03);
+  EXPECT_LT(viewer.Clock(), 0.03) << "held at the start";
   Tap(key::kRight);
   Tap(key::kRight);
   Tap(key::kRight);
-  EXPECT_TRUE(viewer.Ended());
+  EXPECT_TRUE(viewer.Ended()) << "held at the end";
   EXPECT_EQ(viewer.Step(), viewer.StepCount());
   // At the end the match stands still; a seek back plays on from there.
   Frame(10);
@@ -207,6 +210,7 @@ TEST_F(ReplayViewerTest, TheListShowsNewestFirstAndKeepsDeletesAndPlaysTheChosen
   EXPECT_TRUE(Game().State == kStateServe || Game().State == kStatePlay);
   Tap(key::kEscape);
   EXPECT_EQ(Game().State, kStateReplays);
+  Seconds(0.2f);  // the list takes input again from here on
   Tap(key::kEscape);
   EXPECT_EQ(Game().State, kStateMainMenu);
   EXPECT_EQ(Game().MenuItem, kMenuReplays);
