@@ -470,6 +470,11 @@ void KAGame::MatchControls() {
 bool KAGame::MatchPaused() const { return Paused && (State == kStatePlay || State == kStateServe); }
 
 void KAGame::PauseForFocusLoss() {
+  // A replay waits for the player like a match.
+  if (Viewer != nullptr) {
+    if (!Viewer->Ended()) Viewer->Paused = true;
+    return;
+  }
   // An online match cannot stand still on one machine only.
   if ((State != kStatePlay && State != kStateServe) || StepDriven) return;
   const bool humanPlays = (Player1 != nullptr && Player1->IsHuman()) || (Player2 != nullptr && Player2->IsHuman());
@@ -677,7 +682,7 @@ void KAGame::WatchFrame(float seconds) {
   StartMusic();
 }
 
-void KAGame::StopWatching(const std::string& message) {
+void KAGame::StopWatching(std::string message) {
   delete Viewer;
   Viewer = nullptr;
   ClearGame();
@@ -686,7 +691,7 @@ void KAGame::StopWatching(const std::string& message) {
   kex()->Console->AddLine("Replay: back to the list");
   SetState(kStateReplays);
   ReplaysScreen->Open(true);
-  ReplaysScreen->Message = message;
+  ReplaysScreen->Message = std::move(message);
 }
 
 void KAGame::ForgetEffects() { Particles->Clear(); }

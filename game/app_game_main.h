@@ -152,8 +152,9 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   void OpenReplay(const std::string& path);
   // A replay is being watched: the match on screen is the viewer's.
   bool Watching() const { return Viewer != nullptr; }
-  // The viewer ends; the replays screen shows the list again (with a line, when given).
-  void StopWatching(const std::string& message = {});
+  // The viewer ends; the replays screen shows the list again (with a line, when given; a copy, since the
+  // viewer that holds it goes first).
+  void StopWatching(std::string message = {});
   // The replays folder of the player's data.
   KAGReplayLibrary& ReplayLibrary();
   // Sparks, flowers and shards go: the match on screen jumped to another moment.

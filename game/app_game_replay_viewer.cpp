@@ -51,6 +51,7 @@ bool KAGReplayViewer::Open(const std::string& path, std::string& error) {
   owed_ = 0.0;
   savedSpacing_ = kSavedStateSeconds;
   saved_.clear();
+  saved_.reserve(kMostSavedStates + 1);
   SaveStateIfDue();
   SetSpeed(kNormalSpeed);
   const bool pad = game_.PadConnected();

@@ -74,7 +74,7 @@ void KAGLSReplays::RenderViewer() {
   if (viewer == nullptr) return;
   Scene->DrawPlainText(kAlignLeft, "Replay", 10, 12, 1.0f, kWhite);
   Scene->DrawPlainText(kAlignLeft, viewer->SpeedText(), 100, 12, 1.0f, kWhite);
-  Scene->DrawPlainText(kAlignRight, TimeText(viewer->Clock(), viewer->Length()), 630, 12, 1.0f, kGrey);
+  Scene->DrawPlainText(kAlignRight, TimeText(viewer->Clock(), viewer->Length()), 630, 12, 1.0f, kWhite);
   if (viewer->Ended()) {
     Scene->DrawGlowText(kAlignCentre, "End of replay", 320, 240, 2.0f);
     Scene->DrawPlainText(kAlignCentre, viewer->KeysLine(), 320, 285, 1.0f, kGrey);
