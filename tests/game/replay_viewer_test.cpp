@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/app_game_state.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/replay_files.h"
+#include "tests/support/virtual_pad.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ class ReplayViewerTest : public karom_test::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    StartKeyboard();
+    StartKeyboard(withPads_);
     App().Input->AddAction(kReplayKeepAction, "Menu", kK);
     App().Input->AddAction(kReplayDeleteAction, "Menu", kDelete);
     fs::create_directories(Folder());
@@ -51,6 +53,24 @@ class ReplayViewerTest : public karom_test::GameTest {
     Game().ReplaysScreen->Open();
     Seconds(0.2f);  // the screen takes input from here on
   }
+
+  bool withPads_ = false;
+};
+
+class ReplayPadTest : public ReplayViewerTest {
+ protected:
+  ReplayPadTest() { withPads_ = true; }
+  void TearDown() override {
+    pad_.reset();  // before the input manager closes the joystick layer
+    ReplayViewerTest::TearDown();
+  }
+  void Press(SDL_GameControllerButton button) {
+    pad_->SetButton(button, true);
+    Frame();
+    pad_->SetButton(button, false);
+    Frame();
+  }
+  std::unique_ptr<karom_test::VirtualPad> pad_;
 };
 
 TEST_F(ReplayViewerTest, SpeedKeysRunTheMatchAtHalfDoubleAndFourTimesAndThePauseHoldsIt) {
@@ -233,6 +253,34 @@ TEST_F(ReplayViewerTest, TheViewerKeepsAndDeletesItsReplay) {
   EXPECT_EQ(Game().State, kStateReplays);
   EXPECT_TRUE(fs::is_empty(Folder()));
   EXPECT_EQ(Game().ReplaysScreen->Message, "Deleted");
+}
+
+TEST_F(ReplayPadTest, APadKeepsDeletesPlaysPausesSeeksAndGoesBack) {
+  const std::string path = Write("padded", {.Seconds = 30.0});
+  pad_ = std::make_unique<karom_test::VirtualPad>(karom_test::VirtualPad::kPad);
+  Frame();
+  OpenList();
+  const KAGReplaysScreen& screen = *Game().ReplaysScreen;
+  Press(SDL_CONTROLLER_BUTTON_X);
+  EXPECT_TRUE(screen.Chosen()->Kept);
+  Press(SDL_CONTROLLER_BUTTON_Y);
+  EXPECT_TRUE(screen.ConfirmingDelete);
+  Press(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_FALSE(screen.ConfirmingDelete);
+  EXPECT_EQ(Game().State, kStateReplays);
+  Press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(Game().Watching());
+  KAGReplayViewer& viewer = *Game().Viewer;
+  Press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  EXPECT_EQ(viewer.Speed(), 2.0f);
+  const double before = viewer.Clock();
+  Press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  EXPECT_GT(viewer.Clock() - before, 10.0);
+  Press(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_TRUE(viewer.Paused);
+  Press(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_FALSE(Game().Watching());
+  EXPECT_EQ(Game().State, kStateReplays);
 }
 
 TEST_F(ReplayViewerTest, AReplayEmptyFolderListsNothing) {
