@@ -49,7 +49,10 @@ struct KAGReplay {
   TMatchRules Rules;
   // The match's random seed as it began.
   uint32_t Seed = 0;
+  // The names the sides are shown under: as the match began, and as it ended once it has.
   std::string Names[2];
+  // The names a human who takes a side over plays under (the match's, for the simulation).
+  std::string HumanNames[2];
   // Which sides a human steered as the match began (bits as in KAGReplayStep::Humans).
   uint8_t Humans = 0;
   // Seconds since 1970 (UTC) when the match began.
