@@ -335,6 +335,10 @@ bool ReadSteps(const std::vector<uint8_t>& raw, uint32_t count, KAGReplay& repla
 }  // namespace
 
 double KAGReplay::Seconds() const {
+  if (Steps.empty() && ChunkSteps > 0) {
+    return Kind == KAGReplayKind::Online ? static_cast<double>(ChunkSteps) * kStepSeconds
+                                         : static_cast<double>(ChunkMicros) / 1e6;
+  }
   if (Kind == KAGReplayKind::Online) return static_cast<double>(Steps.size()) * kStepSeconds;
   uint64_t micros = 0;
   for (const KAGReplayStep& step : Steps) micros += step.Micros;
@@ -361,8 +365,8 @@ KAGReplayReadResult ReadReplay(const uint8_t* data, size_t size, KAGReplay& repl
   KAGReplayReadResult result = ReadHeader(file, replay);
   if (!result.Ok()) return result;
   std::vector<uint8_t> raw;
-  uint64_t micros = 0;
-  size_t counted = 0;
+  size_t& counted = replay.ChunkSteps;
+  uint64_t& micros = replay.ChunkMicros;
   while (!file.AtEnd()) {
     const auto tag = file.Get<uint8_t>();
     if (tag == kEndTag) {
@@ -416,13 +420,6 @@ KAGReplayReadResult ReadReplay(const uint8_t* data, size_t size, KAGReplay& repl
     }
   }
   result.Cut = true;
-  if (headerOnly) {
-    // Only the length is wanted: steps stand in as many as the chunks hold, their time on the first.
-    replay.Steps.resize(counted);
-    if (!replay.Steps.empty() && replay.Kind == KAGReplayKind::Local) {
-      replay.Steps[0].Micros = static_cast<uint32_t>(std::min<uint64_t>(micros, kLongestStepMicros));
-    }
-  }
   return result;
 }
 

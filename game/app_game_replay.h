@@ -62,6 +62,10 @@ struct KAGReplay {
   // Saved states that replaced the match's during it, referred to by the steps.
   std::vector<std::vector<uint8_t>> States;
   std::vector<KAGReplayStep> Steps;
+  // What the chunks' own headers say, also when only the header was read (a listing): the steps and
+  // their microseconds.
+  size_t ChunkSteps = 0;
+  uint64_t ChunkMicros = 0;
 
   // Set once the match has ended and the file was finished; a file cut short has none.
   bool Ended = false;
@@ -70,7 +74,8 @@ struct KAGReplay {
   // Which sides a human steered as the match ended.
   uint8_t FinalHumans = 0;
 
-  // Seconds of match the steps ran (slow motion counts at its own pace).
+  // Seconds of match the steps ran (slow motion counts at its own pace); from the chunks' headers when
+  // the steps were not read.
   double Seconds() const;
 };
 

@@ -134,6 +134,8 @@ bool KAGReplayRecorder::WriteSnapshot(const std::string& path, size_t steps, con
   if (steps < snapshot.Steps.size()) snapshot.Steps.resize(steps);
   snapshot.Ended = checksum != nullptr;
   snapshot.Checksum = checksum != nullptr ? *checksum : 0;
+  // Online, the sides' control changes only between recordings: as the last step began.
+  snapshot.FinalHumans = snapshot.Steps.empty() ? snapshot.Humans : snapshot.Steps.back().Humans;
   const std::vector<uint8_t> bytes = WriteReplay(snapshot);
   const std::string fresh = path + ".new";
   std::FILE* file = platform::OpenFile(fresh, "wb");

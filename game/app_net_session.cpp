@@ -649,7 +649,7 @@ std::string KANetSession::DifferingReplayName(int32_t step, const char* side) co
   KAGStateBuffer start;
   start.Assign(replay.StartState.data(), replay.StartState.size());
   char name[80];
-  std::snprintf(name, sizeof name, "karom-differ-%08x-step-%d-%s", start.Checksum(), step, side);
+  std::snprintf(name, sizeof name, "karom-differ-%08x-step-%d-%s.karomreplay", start.Checksum(), step, side);
   return name;
 }
 
@@ -658,7 +658,8 @@ std::string KANetSession::KeepDifferingReplay(int32_t step, const KAGStateBuffer
   if (!recorder.Active() || recorder.Replay().Kind != KAGReplayKind::Online || step < recorder.FirstStep()) return {};
   differingKept_ = true;
   const std::string name = DifferingReplayName(step, side);
-  const std::string path = KEXFileSystem::NativePath(kex()->FileSystem->StatePath(name, "karomreplay"));
+  const std::string stem = name.substr(0, name.size() - std::string(".karomreplay").size());
+  const std::string path = KEXFileSystem::NativePath(kex()->FileSystem->StatePath(stem, "karomreplay"));
   const uint32_t checksum = state != nullptr ? state->Checksum() : 0;
   std::string error;
   if (!recorder.WriteSnapshot(path, static_cast<size_t>(step - recorder.FirstStep()), state != nullptr ? &checksum : nullptr,
@@ -666,7 +667,7 @@ std::string KANetSession::KeepDifferingReplay(int32_t step, const KAGStateBuffer
     KEXConsole::Log("Online: this side's replay of the difference cannot be kept: " + error);
     return {};
   }
-  return name + ".karomreplay";
+  return name;
 }
 
 void KANetSession::LogSummary() {

@@ -163,7 +163,7 @@ class KANetSession : public KEXObject, private NetLinkListener {
   void CompareChecksums(int32_t step);
   // Keeps this side's replay up to `step` beside the log, the first time the sides' states differ
   // in a match; `state` is this side's own at that step (none when it is no longer held). Returns the
-  // file's name, or empty.
+  // file's name, or empty. The name is the same on both sides but for the side's own word.
   std::string KeepDifferingReplay(int32_t step, const KAGStateBuffer* state, const char* side);
   std::string DifferingReplayName(int32_t step, const char* side) const;
   void HandOver(const std::string& why);

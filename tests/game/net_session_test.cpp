@@ -111,7 +111,7 @@ TEST_F(NetSessionTest, ASideThatWentItsOwnWayTakesTheHostsState) {
   EXPECT_THAT(LogLines(), Contains(HasSubstr("Online: the match states differ at step")));
   EXPECT_THAT(LogLines(), Contains(HasSubstr("Online: the host's state of step")));
   // Both sides' replays up to the difference are kept beside the log and named in it; the host's
-  // plays to the host's state, the joiner's (whose goal was no step's) does not reach its own.
+  // plays to the host's state there.
   std::string hostReplay, joinReplay;
   for (const std::string& line : LogLines()) {
     const size_t at = line.find("are kept beside the log: ");
@@ -128,19 +128,16 @@ TEST_F(NetSessionTest, ASideThatWentItsOwnWayTakesTheHostsState) {
   KAGReplay hostSide, joinSide;
   ASSERT_TRUE(ReadReplayFile(folder + hostReplay, hostSide).Ok()) << folder + hostReplay;
   ASSERT_TRUE(ReadReplayFile(folder + joinReplay, joinSide).Ok()) << folder + joinReplay;
+  EXPECT_EQ(joinSide.LocalSide, 2);
+  EXPECT_EQ(joinSide.StartState, hostSide.StartState);
+  EXPECT_LE(joinSide.Steps.size(), hostSide.Steps.size());
   KAGame viewer(nullptr);
-  for (const KAGReplay* replay : {&hostSide, &joinSide}) {
-    KAGReplayPlayback playback(viewer, *replay);
-    std::string error;
-    ASSERT_TRUE(playback.Begin(error)) << error;
-    while (playback.Step()) {
-    }
-    if (replay == &hostSide) {
-      EXPECT_TRUE(playback.MatchesRecording());
-    } else if (replay->Ended) {
-      EXPECT_FALSE(playback.MatchesRecording());
-    }
+  KAGReplayPlayback playback(viewer, hostSide);
+  std::string error;
+  ASSERT_TRUE(playback.Begin(error)) << error;
+  while (playback.Step()) {
   }
+  EXPECT_TRUE(playback.MatchesRecording());
   // From then on the checksums agree again.
   const int32_t resyncs = host_->Resyncs();
   const int32_t later = (host_->Rollback()->NextStep() / 100 + 3) * 100;

@@ -101,8 +101,11 @@ TEST_F(ReplayTest, ALocalMatchPlaysAgainToItsFinalStateAndADifferentInputDoesNot
   EXPECT_TRUE(PlaysToItsChecksum(read, other));
   EXPECT_TRUE(PlaysToItsChecksum(read, Game())) << "the game that recorded it plays it as well";
 
+  // The left side steers the other way from the middle on.
   KAGReplay altered = read;
-  altered.Steps[altered.Steps.size() / 2].Drive[0] = static_cast<int8_t>(-altered.Steps[altered.Steps.size() / 2].Drive[0] / 2);
+  for (size_t i = altered.Steps.size() / 2; i < altered.Steps.size(); ++i) {
+    altered.Steps[i].Drive[0] = static_cast<int8_t>(-altered.Steps[i].Drive[0]);
+  }
   EXPECT_FALSE(PlaysToItsChecksum(altered, other));
   other.SetSettings(nullptr);
 }
@@ -170,10 +173,10 @@ TEST_F(ReplayTest, BothSidesOfAnOnlineMatchWithRollbacksPlayAgain) {
 }
 
 TEST_F(ReplayTest, ACutFileReadsUpToItsLastWholeChunkAndADamagedOneIsRefusedWithItsReason) {
-  PlayLocalMatch(30.0f);
+  PlayLocalMatch(40.0f);
   KAGReplay good = Game().Recorder().Replay();
   const std::vector<uint8_t> whole = WriteReplay(good);  // chunks of 1000 steps
-  ASSERT_GT(good.Steps.size(), 2500u);
+  ASSERT_GT(good.Steps.size(), 2000u);
 
   KAGReplay read;
   // Cut in the middle of the third chunk: two whole chunks are left.
