@@ -252,18 +252,24 @@ void KAGame::RecordLocalStep() {
   recorder_.AddStep(step);
 }
 
+void KAGame::SideNames(std::string* names) const {
+  names[0] = Player1 != nullptr ? Player1->Name : match_->HumanNames[0];
+  names[1] = Player2 != nullptr ? Player2->Name : match_->HumanNames[1];
+}
+
 uint8_t KAGame::HumanSides() const {
   const auto human = [](const KAGPlayer* player) { return player != nullptr && player->IsHuman(); };
   return static_cast<uint8_t>((human(Player1) ? 1 : 0) | (human(Player2) ? 2 : 0));
 }
 
-void KAGame::BeginLocalRecording() {
+void KAGame::BeginLocalRecording(uint32_t seed) {
   KAGReplay header;
   header.Kind = KAGReplayKind::Local;
   header.Rules = match_->Rules;
-  header.Seed = match_->StepRandom.Seed;
-  header.Names[0] = match_->HumanNames[0];
-  header.Names[1] = match_->HumanNames[1];
+  header.Seed = seed;
+  SideNames(header.Names);
+  header.HumanNames[0] = match_->HumanNames[0];
+  header.HumanNames[1] = match_->HumanNames[1];
   header.Humans = HumanSides();
   header.StartTime = static_cast<int64_t>(std::time(nullptr));
   recorder_.Begin(header);
@@ -284,8 +290,9 @@ void KAGame::BeginOnlineRecording(int32_t step, int32_t localSide) {
   header.LocalSide = localSide;
   header.Rules = match_->Rules;
   header.Seed = match_->StepRandom.Seed;
-  header.Names[0] = match_->HumanNames[0];
-  header.Names[1] = match_->HumanNames[1];
+  SideNames(header.Names);
+  header.HumanNames[0] = match_->HumanNames[0];
+  header.HumanNames[1] = match_->HumanNames[1];
   header.Humans = HumanSides();
   header.StartTime = static_cast<int64_t>(std::time(nullptr));
   header.StartState.assign(state.Data(), state.Data() + state.Size());
@@ -313,7 +320,9 @@ std::string KAGame::FinishRecording() {
   SaveGameState(*this, state);
   Paused = paused;
   const auto score = [](const KAGPlayer* player) { return player != nullptr ? player->Score : 0; };
-  const std::string path = recorder_.Finish(score(Player1), score(Player2), state.Checksum(), HumanSides());
+  std::string names[2];
+  SideNames(names);
+  const std::string path = recorder_.Finish(names, score(Player1), score(Player2), state.Checksum(), HumanSides());
   if (!path.empty()) {
     lastReplay_ = path;
     KEXConsole::Log("Replay: saved " + path);
@@ -914,10 +923,11 @@ void KAGame::ClearGame() {
 void KAGame::NewGame() {
   // The match draws from a sequence of its own, seeded from the process-wide one, which moves on so
   // that the next match differs.
-  match_->StepRandom.Seed = KMRandom::Simulation().Seed;
+  const uint32_t seed = KMRandom::Simulation().Seed;
   KMRandom::Simulation().Int0(2);
+  match_->StepRandom.Seed = seed;
   NewGame(match_->StepRandom);
-  BeginLocalRecording();
+  BeginLocalRecording(seed);
 }
 
 void KAGame::NewGame(KMRandomSequence& random) {

@@ -384,7 +384,10 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
 
   // A local step for the recording: its time, drives and sides as it begins.
   void RecordLocalStep();
-  void BeginLocalRecording();
+  // The match just begun, drawing from a sequence that began at `seed`.
+  void BeginLocalRecording(uint32_t seed);
+  // The names the sides are shown under now.
+  void SideNames(std::string* names) const;
 
   KAGameView* View = nullptr;
   KAGReplayLibrary* replayLibrary_ = nullptr;

@@ -19,6 +19,7 @@ constexpr size_t kLongestVersion = 32;
 constexpr size_t kLongestName = 64;
 constexpr size_t kLargestState = 1u << 20;
 constexpr size_t kLargestHeader = kLargestState + 4096;
+constexpr size_t kLargestEnd = 2 * (kLongestName + 1) + 17;
 constexpr size_t kLargestChunk = 16u << 20;  // raw bytes of one chunk's steps
 constexpr size_t kMostSteps = 50'000'000;    // some six days at 100 steps a second
 constexpr uint32_t kLongestStepMicros = 10'000'000;
@@ -76,8 +77,9 @@ void PutHeader(std::vector<uint8_t>& out, const KAGReplay& replay) {
   Put<int32_t>(header, static_cast<int32_t>(replay.Rules.Match.Difficulty));
   Put<int32_t>(header, replay.Rules.Match.ScoreLimit);
   Put<uint32_t>(header, replay.Seed);
-  PutString(header, replay.Names[0], kLongestName);
-  PutString(header, replay.Names[1], kLongestName);
+  for (const std::string* name : {&replay.Names[0], &replay.Names[1], &replay.HumanNames[0], &replay.HumanNames[1]}) {
+    PutString(header, *name, kLongestName);
+  }
   Put<uint8_t>(header, replay.Humans);
   Put<int64_t>(header, replay.StartTime);
   Put<uint32_t>(header, static_cast<uint32_t>(replay.StartState.size()));
@@ -135,14 +137,19 @@ bool PutChunk(std::vector<uint8_t>& out, std::vector<uint8_t>& raw, std::vector<
   return true;
 }
 
+// The end: the names as the match ended, then the result; the fixed fields last, so that a tool finds
+// them at a fixed distance from the file's end.
 void PutEnd(std::vector<uint8_t>& out, const KAGReplay& replay) {
   std::vector<uint8_t> end;
+  PutString(end, replay.Names[0], kLongestName);
+  PutString(end, replay.Names[1], kLongestName);
   Put<int32_t>(end, replay.Score[0]);
   Put<int32_t>(end, replay.Score[1]);
   Put<uint32_t>(end, replay.Checksum);
   Put<uint8_t>(end, replay.FinalHumans);
   Put<uint32_t>(end, static_cast<uint32_t>(replay.Steps.size()));
   Put<uint8_t>(out, kEndTag);
+  Put<uint32_t>(out, static_cast<uint32_t>(end.size()));
   PutBytes(out, end.data(), end.size());
   Put<uint32_t>(out, platform::Crc32(end.data(), end.size()));
 }
@@ -256,8 +263,9 @@ KAGReplayReadResult ReadHeader(TReader& file, KAGReplay& replay) {
   replay.Rules.Match.Difficulty = static_cast<KADifficulty>(header.Get<int32_t>());
   replay.Rules.Match.ScoreLimit = header.Get<int32_t>();
   replay.Seed = header.Get<uint32_t>();
-  replay.Names[0] = header.GetString(kLongestName);
-  replay.Names[1] = header.GetString(kLongestName);
+  for (std::string* name : {&replay.Names[0], &replay.Names[1], &replay.HumanNames[0], &replay.HumanNames[1]}) {
+    *name = header.GetString(kLongestName);
+  }
   replay.Humans = header.Get<uint8_t>();
   replay.StartTime = header.Get<int64_t>();
   const auto stateSize = header.Get<uint32_t>();
@@ -327,6 +335,10 @@ bool ReadSteps(const std::vector<uint8_t>& raw, uint32_t count, KAGReplay& repla
 }  // namespace
 
 double KAGReplay::Seconds() const {
+  if (Steps.empty() && ChunkSteps > 0) {
+    return Kind == KAGReplayKind::Online ? static_cast<double>(ChunkSteps) * kStepSeconds
+                                         : static_cast<double>(ChunkMicros) / 1e6;
+  }
   if (Kind == KAGReplayKind::Online) return static_cast<double>(Steps.size()) * kStepSeconds;
   uint64_t micros = 0;
   for (const KAGReplayStep& step : Steps) micros += step.Micros;
@@ -353,24 +365,32 @@ KAGReplayReadResult ReadReplay(const uint8_t* data, size_t size, KAGReplay& repl
   KAGReplayReadResult result = ReadHeader(file, replay);
   if (!result.Ok()) return result;
   std::vector<uint8_t> raw;
-  uint64_t micros = 0;
-  size_t counted = 0;
+  size_t& counted = replay.ChunkSteps;
+  uint64_t& micros = replay.ChunkMicros;
   while (!file.AtEnd()) {
     const auto tag = file.Get<uint8_t>();
     if (tag == kEndTag) {
-      const uint8_t* end = file.Take(4 * sizeof(int32_t) + 1);
+      const auto length = file.Get<uint32_t>();
+      if (!file.Failed() && length > kLargestEnd) return Damaged("its result's size is impossible");
+      const uint8_t* end = file.Take(length);
       const auto crc = file.Get<uint32_t>();
       if (file.Failed()) break;  // cut inside the end block
-      if (platform::Crc32(end, 4 * sizeof(int32_t) + 1) != crc) return Damaged("its result does not match its checksum");
-      TReader fields(end, 4 * sizeof(int32_t) + 1);
+      if (platform::Crc32(end, length) != crc) return Damaged("its result does not match its checksum");
+      TReader fields(end, length);
+      std::string names[2];
+      names[0] = fields.GetString(kLongestName);
+      names[1] = fields.GetString(kLongestName);
       replay.Score[0] = fields.Get<int32_t>();
       replay.Score[1] = fields.Get<int32_t>();
       replay.Checksum = fields.Get<uint32_t>();
       replay.FinalHumans = fields.Get<uint8_t>();
       const auto steps = fields.Get<uint32_t>();
-      if (steps != counted || replay.FinalHumans > kHumanBits || replay.Score[0] < 0 || replay.Score[1] < 0) {
+      if (fields.Failed() || !fields.AtEnd() || steps != counted || replay.FinalHumans > kHumanBits ||
+          replay.Score[0] < 0 || replay.Score[1] < 0) {
         return Damaged("its result does not add up");
       }
+      replay.Names[0] = std::move(names[0]);
+      replay.Names[1] = std::move(names[1]);
       if (!file.AtEnd()) return Damaged("bytes follow its end");
       replay.Ended = true;
       return result;
@@ -400,13 +420,6 @@ KAGReplayReadResult ReadReplay(const uint8_t* data, size_t size, KAGReplay& repl
     }
   }
   result.Cut = true;
-  if (headerOnly) {
-    // Only the length is wanted: steps stand in as many as the chunks hold, their time on the first.
-    replay.Steps.resize(counted);
-    if (!replay.Steps.empty() && replay.Kind == KAGReplayKind::Local) {
-      replay.Steps[0].Micros = static_cast<uint32_t>(std::min<uint64_t>(micros, kLongestStepMicros));
-    }
-  }
   return result;
 }
 

@@ -49,7 +49,10 @@ struct KAGReplay {
   TMatchRules Rules;
   // The match's random seed as it began.
   uint32_t Seed = 0;
+  // The names the sides are shown under: as the match began, and as it ended once it has.
   std::string Names[2];
+  // The names a human who takes a side over plays under (the match's, for the simulation).
+  std::string HumanNames[2];
   // Which sides a human steered as the match began (bits as in KAGReplayStep::Humans).
   uint8_t Humans = 0;
   // Seconds since 1970 (UTC) when the match began.
@@ -59,6 +62,10 @@ struct KAGReplay {
   // Saved states that replaced the match's during it, referred to by the steps.
   std::vector<std::vector<uint8_t>> States;
   std::vector<KAGReplayStep> Steps;
+  // What the chunks' own headers say, also when only the header was read (a listing): the steps and
+  // their microseconds.
+  size_t ChunkSteps = 0;
+  uint64_t ChunkMicros = 0;
 
   // Set once the match has ended and the file was finished; a file cut short has none.
   bool Ended = false;
@@ -67,7 +74,8 @@ struct KAGReplay {
   // Which sides a human steered as the match ended.
   uint8_t FinalHumans = 0;
 
-  // Seconds of match the steps ran (slow motion counts at its own pace).
+  // Seconds of match the steps ran (slow motion counts at its own pace); from the chunks' headers when
+  // the steps were not read.
   double Seconds() const;
 };
 

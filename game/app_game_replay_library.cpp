@@ -32,14 +32,9 @@ std::string FileNamePart(const std::string& name) {
 
 std::string Timestamp(int64_t seconds) {
   const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm parts{};
-#ifdef _WIN32
-  gmtime_s(&parts, &time);
-#else
-  gmtime_r(&time, &parts);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &parts);
+  const std::tm* parts = std::gmtime(&time);  // one thread asks: its static result is safe here
+  char text[32] = "0000-00-00_00-00-00";
+  if (parts != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", parts);
   return text;
 }
 

@@ -50,8 +50,8 @@ bool KAGReplayPlayback::Begin(std::string& error) {
     game_.NewGame(match.StepRandom);
   }
   KAGMatch& match = game_.Match();
-  match.HumanNames[0] = replay_.Names[0];
-  match.HumanNames[1] = replay_.Names[1];
+  match.HumanNames[0] = replay_.HumanNames[0];
+  match.HumanNames[1] = replay_.HumanNames[1];
   ApplyHumans(replay_.Humans);
   return true;
 }

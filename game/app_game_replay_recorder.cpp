@@ -20,8 +20,10 @@ void KAGReplayRecorder::Begin(const KAGReplay& header, int32_t firstStep) {
   replay_.LocalSide = header.LocalSide;
   replay_.Rules = header.Rules;
   replay_.Seed = header.Seed;
-  replay_.Names[0] = header.Names[0];
-  replay_.Names[1] = header.Names[1];
+  for (int32_t side : {0, 1}) {
+    replay_.Names[side] = header.Names[side];
+    replay_.HumanNames[side] = header.HumanNames[side];
+  }
   replay_.Humans = header.Humans;
   replay_.StartTime = header.StartTime;
   replay_.StartState = header.StartState;
@@ -90,10 +92,13 @@ void KAGReplayRecorder::WriteSettled() {
   written_ = to;
 }
 
-std::string KAGReplayRecorder::Finish(int32_t score1, int32_t score2, uint32_t checksum, uint8_t finalHumans) {
+std::string KAGReplayRecorder::Finish(const std::string* names, int32_t score1, int32_t score2, uint32_t checksum,
+                                      uint8_t finalHumans) {
   if (!active_) return {};
   active_ = false;
   replay_.Ended = true;
+  replay_.Names[0] = names[0];
+  replay_.Names[1] = names[1];
   replay_.Score[0] = score1;
   replay_.Score[1] = score2;
   replay_.Checksum = checksum;
@@ -123,12 +128,14 @@ void KAGReplayRecorder::Abandon() {
   writer_.Discard();
 }
 
-bool KAGReplayRecorder::WriteSnapshot(const std::string& path, size_t steps, uint32_t checksum,
+bool KAGReplayRecorder::WriteSnapshot(const std::string& path, size_t steps, const uint32_t* checksum,
                                       std::string& error) const {
   KAGReplay snapshot = replay_;
   if (steps < snapshot.Steps.size()) snapshot.Steps.resize(steps);
-  snapshot.Ended = true;
-  snapshot.Checksum = checksum;
+  snapshot.Ended = checksum != nullptr;
+  snapshot.Checksum = checksum != nullptr ? *checksum : 0;
+  // Online, the sides' control changes only between recordings: as the last step began.
+  snapshot.FinalHumans = snapshot.Steps.empty() ? snapshot.Humans : snapshot.Steps.back().Humans;
   const std::vector<uint8_t> bytes = WriteReplay(snapshot);
   const std::string fresh = path + ".new";
   std::FILE* file = platform::OpenFile(fresh, "wb");

@@ -32,18 +32,20 @@ class KAGReplayRecorder {
   void PutStep(int32_t number, KAGReplayStep step);
   // The match's state is replaced by this one as step `number` begins.
   void PutState(int32_t number, const uint8_t* data, size_t size);
-  // The match ended: the result goes into the file, which is put in place under its final name (a
-  // match shorter than kShortestSeconds is dropped). Returns the file's path, or empty.
-  std::string Finish(int32_t score1, int32_t score2, uint32_t checksum, uint8_t finalHumans);
+  // The match ended: the sides' names as it ended and the result go into the file, which is put in
+  // place under its final name (a match shorter than kShortestSeconds is dropped). Returns the file's
+  // path, or empty.
+  std::string Finish(const std::string* names, int32_t score1, int32_t score2, uint32_t checksum, uint8_t finalHumans);
   // Stops without keeping anything.
   void Abandon();
 
   // The recording so far.
   const KAGReplay& Replay() const { return replay_; }
   int32_t FirstStep() const { return firstStep_; }
-  // Writes the steps so far, up to `steps` of them, as an ended replay to `path` (a difference found
-  // online); false with the reason in error.
-  bool WriteSnapshot(const std::string& path, size_t steps, uint32_t checksum, std::string& error) const;
+  // Writes the steps so far, up to `steps` of them, to `path` (a difference found online): as an ended
+  // replay whose final state has that checksum, or without an end when there is none; false with the
+  // reason in error.
+  bool WriteSnapshot(const std::string& path, size_t steps, const uint32_t* checksum, std::string& error) const;
 
  private:
   void WriteSettled();

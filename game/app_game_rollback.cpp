@@ -91,6 +91,12 @@ const KAGStateBuffer* KAGRollback::FinalState(int32_t step) const {
   return saved.Step == step ? &saved.State : nullptr;
 }
 
+const KAGStateBuffer* KAGRollback::SavedState(int32_t step) const {
+  if (step < 0) return nullptr;
+  const TSaved& saved = saved_[Slot(step, kSavedStates)];
+  return saved.Step == step ? &saved.State : nullptr;
+}
+
 bool KAGRollback::Resync(int32_t step, const uint8_t* data, size_t size) {
   if (step < 0 || !WithinReach(step)) return false;
   SaveGameState(game_, scratch_);  // the present, should the bytes be no state

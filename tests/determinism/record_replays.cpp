@@ -79,7 +79,7 @@ class ScriptedSide {
  private:
   float NextError() {
     seed_ = seed_ * 1664525u + 1013904223u;
-    return static_cast<float>(static_cast<int32_t>(seed_ >> 26) - 32) * (40.0f / 32.0f);
+    return static_cast<float>(static_cast<int32_t>(seed_ >> 26) - 32) * (20.0f / 32.0f);
   }
 
   int32_t side_;
@@ -277,22 +277,25 @@ int RecordCorpus(const std::filesystem::path& folder, bool fuzzSeeds) {
                                          std::pair{"computer-classic", KADifficulty::Classic}}) {
     TLocalMatch match{.Name = name, .Difficulty = difficulty, .Seconds = 60.0 * scale, .Seed = 100u + static_cast<uint32_t>(difficulty)};
     TSeen seen;
-    keep(name, PlayLocal(match, seen), seen, true);
+    const KAGReplay replay = PlayLocal(match, seen);
+    keep(name, replay, seen, true);
   }
   {
     TLocalMatch match{.Name = "score-limit", .Difficulty = KADifficulty::Normal, .ScoreLimit = 5, .Seconds = 600.0,
                       .Seed = 7, .ScriptedFromStart = {true, false}, .Hertz = 144.0f};
     TSeen seen;
-    keep(match.Name, PlayLocal(match, seen), seen, seen.Winner || fuzzSeeds);
+    const KAGReplay replay = PlayLocal(match, seen);
+    keep(match.Name, replay, seen, seen.Winner || fuzzSeeds);
   }
   {
     TLocalMatch match{.Name = "take-over", .Difficulty = KADifficulty::Easy, .Seconds = 50.0 * scale, .Seed = 21,
                       .TakeOverAt = 15.0 * scale, .HelpAt = 30.0 * scale};
     TSeen seen;
-    keep(match.Name, PlayLocal(match, seen), seen, true);
+    const KAGReplay replay = PlayLocal(match, seen);
+    keep(match.Name, replay, seen, true);
   }
   if (!fuzzSeeds) {
-    TLocalMatch match{.Name = "power-ups", .Difficulty = KADifficulty::Classic, .Seconds = 420.0, .Seed = 33};
+    TLocalMatch match{.Name = "power-ups", .Difficulty = KADifficulty::Easy, .Seconds = 420.0, .Seed = 33};
     TSeen seen;
     KAGReplay replay = PlayLocal(match, seen);
     keep(match.Name, replay, seen, seen.Collected.size() == kPowerUpBomb + 1 && seen.SlowMotion && seen.MostCrystals > 10);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!read.Ok()) return 0;
   KAGReplay listed;
   fuzz::Check(ReadReplay(data, size, listed, true).Ok());
-  fuzz::Check(listed.Steps.size() == replay.Steps.size());
+  fuzz::Check(listed.ChunkSteps == replay.Steps.size() && replay.ChunkSteps == replay.Steps.size());
   static KAGame* game = new KAGame(nullptr);
   KAGReplayPlayback playback(*game, replay);
   std::string error;
