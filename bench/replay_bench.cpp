@@ -2,8 +2,8 @@
 // 60 and at 144 frames a second with its recording written to a scratch replays folder; then the
 // recorder is fed the same steps again alone, timed per frame (the frame that writes a chunk apart),
 // with its allocations counted. Prints the replay's size, the recording's time per frame (average,
-// the chunk frames' average and the slowest), allocations per frame, and how long the replay takes to
-// check (read, play, compare).
+// the chunk frames' average and the slowest), allocations per frame, the time of finishing the file,
+// and how long the replay takes to check (read, play, compare).
 //
 //   replay_bench [MINUTES]       (default 10)
 #include <algorithm>
@@ -70,7 +70,9 @@ void MeasureRecorder(const KAGReplay& replay, const std::string& folder) {
     frames.push_back(Microseconds(Clock::now() - start));
     allocations += bench::Allocations() - before;
   }
+  const auto finishing = Clock::now();
   recorder.Finish(replay.Names, 0, 0, 0, 0);
+  const double finish = Microseconds(Clock::now() - finishing);
   std::vector<double> sorted = frames;
   std::sort(sorted.begin(), sorted.end());
   double total = 0.0;
@@ -87,6 +89,8 @@ void MeasureRecorder(const KAGReplay& replay, const std::string& folder) {
               total / static_cast<double>(frames.size()), others ? otherTotal / static_cast<double>(others) : 0.0,
               chunks, chunks ? chunkTotal / static_cast<double>(chunks) : 0.0, sorted.back(),
               static_cast<double>(allocations) / static_cast<double>(frames.size()), static_cast<long long>(allocations));
+  std::printf("  finishing the replay at the match's end (flush to the disk, rename, pruning the folder): %.1f ms\n",
+              finish / 1000.0);
 }
 
 }  // namespace

@@ -140,14 +140,18 @@ void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle);
 // ---------------------------------------------------------------------------------------------
 // Frame
 
-// A frame's time is taken in whole microseconds, as a replay holds it, so that a replay runs the very
-// same steps.
+// A frame's time is taken in whole ticks, as a replay holds it, so that a replay runs the very same
+// steps; what rounding leaves over goes to the next frame, so that the game's time keeps to the timer's.
 void KAGame::UpdateFrame() {
   if (Viewer != nullptr) {
     WatchFrame(kex()->Timer->GetFrameTime());
     return;
   }
-  RunPass(ReplayStepSeconds(ReplayMicros(kex()->Timer->GetFrameTime())), match_->StepRandom);
+  const double wanted = static_cast<double>(kex()->Timer->GetFrameTime()) + frameRemainder_;
+  const uint32_t ticks = ReplayTicks(wanted);
+  frameRemainder_ = std::clamp(wanted - static_cast<double>(ticks) / kReplayTicksPerSecond, -1.0 / kReplayTicksPerSecond,
+                               1.0 / kReplayTicksPerSecond);
+  RunPass(ReplayStepSeconds(ticks), match_->StepRandom);
 }
 
 void KAGame::RunPass(float seconds, KMRandomSequence& random) {
@@ -238,7 +242,7 @@ void KAGame::SetSideDrives() {
 void KAGame::RecordLocalStep() {
   if (StepDriven || !recorder_.Active()) return;
   KAGReplayStep step;
-  step.Micros = ReplayMicros(frameSeconds_);
+  step.Ticks = ReplayTicks(frameSeconds_);
   step.Drive[0] = ReplayDrive(match_->Drive[0]);
   step.Drive[1] = ReplayDrive(match_->Drive[1]);
   step.Humans = HumanSides();

@@ -392,6 +392,8 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   KAGameView* View = nullptr;
   KAGReplayLibrary* replayLibrary_ = nullptr;
   float frameSeconds_ = 0.0f;
+  // The part of the frame timer's time that rounding to whole ticks left for the next frame.
+  double frameRemainder_ = 0.0;
   KAGReplayRecorder recorder_;
   std::string lastReplay_;
   float (*driveSource_)(int32_t side, void* context) = nullptr;

@@ -22,7 +22,7 @@ constexpr size_t kLargestHeader = kLargestState + 4096;
 constexpr size_t kLargestEnd = 2 * (kLongestName + 1) + 17;
 constexpr size_t kLargestChunk = 16u << 20;  // raw bytes of one chunk's steps
 constexpr size_t kMostSteps = 50'000'000;    // some six days at 100 steps a second
-constexpr uint32_t kLongestStepMicros = 10'000'000;
+constexpr uint32_t kLongestStepTicks = 100'000;  // 10 s
 constexpr float kLargestRule = 1.0e6f;
 
 // Step flags: bits 0 and 1 the human sides, then what else the record holds.
@@ -92,11 +92,11 @@ void PutHeader(std::vector<uint8_t>& out, const KAGReplay& replay) {
   Put<uint32_t>(out, platform::Crc32(header.data(), header.size()));
 }
 
-// The raw bytes of steps [from, to): a flag byte, then (local) the step's microseconds as a change
+// The raw bytes of steps [from, to): a flag byte, then (local) the step's ticks as a change
 // from the step before, the drives, and what the flags announce.
-void PutSteps(std::vector<uint8_t>& raw, const KAGReplay& replay, size_t from, size_t to, uint64_t& micros) {
+void PutSteps(std::vector<uint8_t>& raw, const KAGReplay& replay, size_t from, size_t to, uint64_t& ticks) {
   raw.clear();
-  micros = 0;
+  ticks = 0;
   uint32_t previous = 0;
   for (size_t i = from; i < to; ++i) {
     const KAGReplayStep& step = replay.Steps[i];
@@ -104,9 +104,9 @@ void PutSteps(std::vector<uint8_t>& raw, const KAGReplay& replay, size_t from, s
     raw.push_back(static_cast<uint8_t>((step.Humans & kHumanBits) | (step.Restamped ? kRestamped : 0) |
                                        (hasState ? kStateFollows : 0)));
     if (replay.Kind == KAGReplayKind::Local) {
-      PutVarint(raw, ZigZag(static_cast<int32_t>(step.Micros - previous)));
-      previous = step.Micros;
-      micros += step.Micros;
+      PutVarint(raw, ZigZag(static_cast<int32_t>(step.Ticks - previous)));
+      previous = step.Ticks;
+      ticks += step.Ticks;
     }
     raw.push_back(static_cast<uint8_t>(step.Drive[0]));
     raw.push_back(static_cast<uint8_t>(step.Drive[1]));
@@ -124,12 +124,12 @@ void PutSteps(std::vector<uint8_t>& raw, const KAGReplay& replay, size_t from, s
 
 bool PutChunk(std::vector<uint8_t>& out, std::vector<uint8_t>& raw, std::vector<uint8_t>& packed,
               const KAGReplay& replay, size_t from, size_t to) {
-  uint64_t micros = 0;
-  PutSteps(raw, replay, from, to, micros);
+  uint64_t ticks = 0;
+  PutSteps(raw, replay, from, to, ticks);
   if (!platform::Compress(raw.data(), raw.size(), packed)) return false;
   Put<uint8_t>(out, kChunkTag);
   Put<uint32_t>(out, static_cast<uint32_t>(to - from));
-  Put<uint64_t>(out, micros);
+  Put<uint64_t>(out, ticks);
   Put<uint32_t>(out, static_cast<uint32_t>(raw.size()));
   Put<uint32_t>(out, static_cast<uint32_t>(packed.size()));
   Put<uint32_t>(out, platform::Crc32(packed.data(), packed.size()));
@@ -304,9 +304,9 @@ bool ReadSteps(const std::vector<uint8_t>& raw, uint32_t count, KAGReplay& repla
     if ((flags & ~kKnownFlags) != 0) return false;
     step.Humans = flags & kHumanBits;
     if (replay.Kind == KAGReplayKind::Local) {
-      step.Micros = previous + static_cast<uint32_t>(UnZigZag(steps.GetVarint()));
-      if (step.Micros > kLongestStepMicros) return false;
-      previous = step.Micros;
+      step.Ticks = previous + static_cast<uint32_t>(UnZigZag(steps.GetVarint()));
+      if (step.Ticks > kLongestStepTicks) return false;
+      previous = step.Ticks;
     }
     step.Drive[0] = steps.Get<int8_t>();
     step.Drive[1] = steps.Get<int8_t>();
@@ -337,20 +337,20 @@ bool ReadSteps(const std::vector<uint8_t>& raw, uint32_t count, KAGReplay& repla
 double KAGReplay::Seconds() const {
   if (Steps.empty() && ChunkSteps > 0) {
     return Kind == KAGReplayKind::Online ? static_cast<double>(ChunkSteps) * kStepSeconds
-                                         : static_cast<double>(ChunkMicros) / 1e6;
+                                         : static_cast<double>(ChunkTicks) / kReplayTicksPerSecond;
   }
   if (Kind == KAGReplayKind::Online) return static_cast<double>(Steps.size()) * kStepSeconds;
-  uint64_t micros = 0;
-  for (const KAGReplayStep& step : Steps) micros += step.Micros;
-  return static_cast<double>(micros) / 1e6;
+  uint64_t ticks = 0;
+  for (const KAGReplayStep& step : Steps) ticks += step.Ticks;
+  return static_cast<double>(ticks) / kReplayTicksPerSecond;
 }
 
-float ReplayStepSeconds(uint32_t micros) { return static_cast<float>(static_cast<double>(micros) / 1e6); }
+float ReplayStepSeconds(uint32_t ticks) { return static_cast<float>(static_cast<double>(ticks) / kReplayTicksPerSecond); }
 
-uint32_t ReplayMicros(float seconds) {
-  if (!(seconds > 0.0f)) return 0;
-  const double micros = std::nearbyint(static_cast<double>(seconds) * 1e6);
-  return micros >= kLongestStepMicros ? kLongestStepMicros : static_cast<uint32_t>(micros);
+uint32_t ReplayTicks(double seconds) {
+  if (!(seconds > 0.0)) return 0;
+  const double ticks = std::nearbyint(seconds * kReplayTicksPerSecond);
+  return ticks >= kLongestStepTicks ? kLongestStepTicks : static_cast<uint32_t>(ticks);
 }
 
 int8_t ReplayDrive(float drive) {
@@ -366,7 +366,7 @@ KAGReplayReadResult ReadReplay(const uint8_t* data, size_t size, KAGReplay& repl
   if (!result.Ok()) return result;
   std::vector<uint8_t> raw;
   size_t& counted = replay.ChunkSteps;
-  uint64_t& micros = replay.ChunkMicros;
+  uint64_t& ticks = replay.ChunkTicks;
   while (!file.AtEnd()) {
     const auto tag = file.Get<uint8_t>();
     if (tag == kEndTag) {
@@ -400,20 +400,20 @@ KAGReplayReadResult ReadReplay(const uint8_t* data, size_t size, KAGReplay& repl
       return Damaged("an unknown block in its steps");
     }
     const auto count = file.Get<uint32_t>();
-    const auto chunkMicros = file.Get<uint64_t>();
+    const auto chunkTicks = file.Get<uint64_t>();
     const auto rawSize = file.Get<uint32_t>();
     const auto packedSize = file.Get<uint32_t>();
     const auto crc = file.Get<uint32_t>();
     if (file.Failed()) break;
     if (count == 0 || count > kMostSteps - counted || rawSize > kLargestChunk || rawSize < count * 3u ||
-        chunkMicros > static_cast<uint64_t>(count) * kLongestStepMicros) {
+        chunkTicks > static_cast<uint64_t>(count) * kLongestStepTicks) {
       return Damaged("a chunk of steps whose sizes are impossible");
     }
     const uint8_t* packed = file.Take(packedSize);
     if (packed == nullptr) break;  // cut inside the chunk
     if (platform::Crc32(packed, packedSize) != crc) return Damaged("a chunk of steps does not match its checksum");
     counted += count;
-    micros += chunkMicros;
+    ticks += chunkTicks;
     if (headerOnly) continue;
     if (!platform::Decompress(packed, packedSize, rawSize, raw) || !ReadSteps(raw, count, replay)) {
       return Damaged("a chunk of steps cannot be read");

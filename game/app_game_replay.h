@@ -16,9 +16,9 @@
 
 // One simulation step as it ran.
 struct KAGReplayStep {
-  // A local match: the step's length in microseconds (the match runs on exactly this). Online: 0,
-  // the step's length follows from the match's own time scale.
-  uint32_t Micros = 0;
+  // A local match: the step's length in ticks of kReplayTicksPerSecond (the match runs on exactly
+  // this). Online: 0, the step's length follows from the match's own time scale.
+  uint32_t Ticks = 0;
   // Each side's paddle drive, -127 ... 127.
   int8_t Drive[2] = {0, 0};
   // Which sides a human steers as the step begins: bit 0 the left side, bit 1 the right.
@@ -63,9 +63,9 @@ struct KAGReplay {
   std::vector<std::vector<uint8_t>> States;
   std::vector<KAGReplayStep> Steps;
   // What the chunks' own headers say, also when only the header was read (a listing): the steps and
-  // their microseconds.
+  // their ticks.
   size_t ChunkSteps = 0;
-  uint64_t ChunkMicros = 0;
+  uint64_t ChunkTicks = 0;
 
   // Set once the match has ended and the file was finished; a file cut short has none.
   bool Ended = false;
@@ -79,10 +79,13 @@ struct KAGReplay {
   double Seconds() const;
 };
 
-// The seconds a local step of that many microseconds runs, the same on every build.
-float ReplayStepSeconds(uint32_t micros);
-// A frame's seconds as whole microseconds (0 ... 10 s).
-uint32_t ReplayMicros(float seconds);
+// A local step's time is a whole number of ticks: a tenth of a millisecond, fine enough for any frame
+// rate and coarse enough that a frame's jitter takes few bits.
+inline constexpr double kReplayTicksPerSecond = 10000.0;
+// The seconds a local step of that many ticks runs, the same on every build.
+float ReplayStepSeconds(uint32_t ticks);
+// Seconds as the nearest whole number of ticks (0 ... 10 s).
+uint32_t ReplayTicks(double seconds);
 // A drive of -1 ... 1 (more is held to the end) as the step input it is recorded as.
 int8_t ReplayDrive(float drive);
 

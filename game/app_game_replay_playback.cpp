@@ -91,7 +91,7 @@ bool KAGReplayPlayback::Step() {
   } else {
     // What a pass of play or serve does for its step (KAGame::RunPass and RunMatchStep), on the
     // recorded time and drives.
-    const float seconds = ReplayStepSeconds(step.Micros);
+    const float seconds = ReplayStepSeconds(step.Ticks);
     seconds_ += seconds;
     game_.frameSeconds_ = seconds;
     game_.passRandom_ = &match.StepRandom;

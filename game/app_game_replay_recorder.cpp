@@ -34,7 +34,7 @@ void KAGReplayRecorder::Begin(const KAGReplay& header, int32_t firstStep) {
   active_ = true;
   firstStep_ = firstStep;
   written_ = 0;
-  unwrittenMicros_ = 0;
+  unwrittenTicks_ = 0;
   stateStep_ = -1;
   stateIndex_ = 0;
   if (folder_.empty()) return;
@@ -50,8 +50,8 @@ void KAGReplayRecorder::Begin(const KAGReplay& header, int32_t firstStep) {
 void KAGReplayRecorder::AddStep(const KAGReplayStep& step) {
   if (!active_) return;
   replay_.Steps.push_back(step);
-  unwrittenMicros_ += step.Micros;
-  if (static_cast<double>(unwrittenMicros_) >= kChunkSeconds * 1e6) WriteSettled();
+  unwrittenTicks_ += step.Ticks;
+  if (static_cast<double>(unwrittenTicks_) >= kChunkSeconds * kReplayTicksPerSecond) WriteSettled();
 }
 
 void KAGReplayRecorder::PutStep(int32_t number, KAGReplayStep step) {
@@ -80,7 +80,7 @@ void KAGReplayRecorder::WriteSettled() {
   size_t to = replay_.Steps.size();
   if (replay_.Kind == KAGReplayKind::Online) to = to > kUnsettledSteps ? to - kUnsettledSteps : 0;
   if (to <= written_) return;
-  unwrittenMicros_ = 0;
+  unwrittenTicks_ = 0;
   if (!writer_.IsOpen()) {
     written_ = to;
     return;

@@ -56,7 +56,7 @@ class KAGReplayRecorder {
   bool active_ = false;
   int32_t firstStep_ = 0;
   size_t written_ = 0;          // steps in the file
-  uint64_t unwrittenMicros_ = 0;  // local: the time of the steps not yet in the file
+  uint64_t unwrittenTicks_ = 0;  // local: the time of the steps not yet in the file
   int32_t stateStep_ = -1;      // the step a state put in waits for
   uint32_t stateIndex_ = 0;
 };

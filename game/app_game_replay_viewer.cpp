@@ -192,7 +192,7 @@ double KAGReplayViewer::NextStepSeconds() const {
   if (Ended()) return 0.0;
   const KAGReplayStep& step = replay_.Steps[playback_->NextStep()];
   // An online step's length follows from the match's own time scale.
-  return step.Micros != 0 ? ReplayStepSeconds(step.Micros) : kStepSeconds * game_.StepTimeScale;
+  return step.Ticks != 0 ? ReplayStepSeconds(step.Ticks) : kStepSeconds * game_.StepTimeScale;
 }
 
 bool KAGReplayViewer::StepOnce(bool quiet) {

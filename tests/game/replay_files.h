@@ -28,7 +28,7 @@ inline KAGReplay SyntheticReplay(const TReplayFile& file) {
   replay.StartTime = file.StartTime;
   const auto steps = static_cast<size_t>(file.Seconds * 100.0 + 0.5);
   KAGReplayStep step;
-  step.Micros = ReplayMicros(0.01f);
+  step.Ticks = ReplayTicks(0.01);
   replay.Steps.assign(steps, step);
   replay.Ended = true;
   replay.Score[0] = file.Score[0];

@@ -278,7 +278,7 @@ TEST_F(ReplayTest, TheFolderListsNewestFirstKeepsDeletesAndPrunesAllButTheKept) 
   KAGReplay replay;
   replay.Names[0] = "Zoë";
   replay.Names[1] = "CPU/2";
-  replay.Steps.assign(600, KAGReplayStep{.Micros = 10000});
+  replay.Steps.assign(600, KAGReplayStep{.Ticks = 100});
   replay.Ended = true;
   const auto write = [&](int64_t time, int32_t score) {
     replay.StartTime = time;
