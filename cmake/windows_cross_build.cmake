@@ -1,5 +1,5 @@
-# The Linux build can also cross-build the Windows program and its tests (KAROM_WINDOWS, off by default;
-# ./test.sh and scripts/package.sh turn it on when KAROM_WINDOWS=1 is set, package.sh always): the target
+# The Linux build can also cross-build the Windows program and its tests (KAROM_WINDOWS, off for a plain
+# build; ./test.sh turns it on unless KAROM_WINDOWS=0 is set, scripts/package.sh always): the target
 # karom_windows runs scripts/windows-build.sh, which builds the Windows libraries once (cached in
 # ~/.cache/karom/) and the Windows build in build/windows with this build's generated data; the windows.*
 # tests run its programs under Wine.

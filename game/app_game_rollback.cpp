@@ -26,6 +26,12 @@ int8_t KAGRollback::LocalInput(int32_t step) const {
   return HasLocalInput(step) ? local_[Slot(step, kInputHistory)].Drive : 0;
 }
 
+int32_t KAGRollback::LastLocalInput() const {
+  int32_t last = next_ - 1;
+  while (HasLocalInput(last + 1)) ++last;
+  return last;
+}
+
 bool KAGRollback::HasRemoteInput(int32_t step) const {
   return step >= 0 && remote_[Slot(step, kInputHistory)].Step == step;
 }

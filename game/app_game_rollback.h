@@ -37,6 +37,9 @@ class KAGRollback {
   void SetLocalInput(int32_t step, int8_t drive);
   bool HasLocalInput(int32_t step) const;
   int8_t LocalInput(int32_t step) const;
+  // The last of the local inputs known in a row from the next step on (the next step - 1 when even
+  // its input is not known yet): what may be sent to the other side.
+  int32_t LastLocalInput() const;
   // An input of the other side; a late one that differs from what its step assumed schedules a
   // rollback. Steps outside the window still held are ignored.
   void AddRemoteInput(int32_t step, int8_t drive);

@@ -501,7 +501,9 @@ void KANetSession::KeepPace(int64_t now) {
 }
 
 void KANetSession::SendInputs() {
-  const int32_t last = rollback_->NextStep() + delay_ - 1;  // every local input up to here is set
+  // Only inputs already set: once sent, the other side holds them for good, so an input sent before
+  // its step's drive was read (the delay has just risen) would part the two matches.
+  const int32_t last = rollback_->LastLocalInput();
   const int32_t first = std::max(remoteAck_ + 1, last - kNetMostInputs + 1);
   const int32_t count = std::max(0, last - first + 1);
   int8_t drives[kNetMostInputs];
@@ -883,7 +885,7 @@ void KANetSession::OnStart(const KANetMessage& message) {
 
 void KANetSession::OnInputs(const KANetMessage& message) {
   if (phase_ != kPlaying) return;
-  const int32_t lastLocal = rollback_->NextStep() + delay_ - 1;
+  const int32_t lastLocal = rollback_->LastLocalInput();
   remoteAck_ = std::clamp(message.Ack, remoteAck_, lastLocal);
   if (message.Step > remoteStep_) {
     remoteStep_ = message.Step;

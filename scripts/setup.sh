@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Karom needs to build, run and test, only those that are missing.
-# With KAROM_WINDOWS=1 (the Windows build and its tests, scripts/package.sh) also the MinGW-w64 compilers,
-# Wine and what the Windows libraries' build and the zip's test use.
+# With KAROM_WINDOWS set and not 0 (./test.sh sets it unless told KAROM_WINDOWS=0; scripts/package.sh) also
+# the MinGW-w64 compilers, Wine and what the Windows libraries' build and the zip's test use.
 set -euo pipefail
 
 packages=(
@@ -15,7 +15,7 @@ packages=(
   dpkg-dev lintian
   iproute2 nftables
 )
-if [ "${KAROM_WINDOWS:-}" = 1 ]; then
+if [ "${KAROM_WINDOWS:-0}" != 0 ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nasm zip unzip)
 fi
 

@@ -24,18 +24,12 @@ done
 echo "$linux" | grep -Eq '^most crystals [1-9][0-9]*, slow-motion steps [1-9]' || fail "no crystals or no slow motion"
 echo "$linux" | grep -Eq '^score ([1-9][0-9]*:[0-9]+|[0-9]+:[1-9][0-9]*)$' || fail "no goal in five minutes"
 
-windows_run_dir=${KAROM_WINDOWS_RUN_DIR:-$BUILD_DIR/windows/karom}
-program="$windows_run_dir/karom_match_checksums.exe"
-if [ ! -f "$program" ]; then
-  [ -z "${KAROM_WINDOWS_REQUIRED:-}" ] || fail "the Windows build has no $program"
-  echo "SKIP: no Windows build at $program"
-  exit 77
-fi
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/karom_wine.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
-windows=$(WINEPREFIX="$prefix" WINEDEBUG=-all "$wine" "$program" 2>"$prefix/stderr.txt" | tr -d '\r') ||
-  fail "the Windows build failed under Wine: $(cat "$prefix/stderr.txt")"
+# shellcheck source=scripts/wine.sh
+source "$(dirname "$0")/../../scripts/wine.sh"
+trap wine_stop EXIT
+program=$(windows_program_or_skip "$BUILD_DIR" karom_match_checksums.exe) || exit
+windows=$(wine_run "$program" 2>"$WINEPREFIX/stderr.txt" | tr -d '\r') ||
+  fail "the Windows build failed under Wine: $(cat "$WINEPREFIX/stderr.txt")"
 if [ "$linux" != "$windows" ]; then
   diff <(echo "$linux") <(echo "$windows") | head -20 >&2
   fail "the Windows build's match differs from the Linux build's"

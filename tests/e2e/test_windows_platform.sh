@@ -13,19 +13,15 @@ fail() {
   exit 1
 }
 
-windows_run_dir=${KAROM_WINDOWS_RUN_DIR:-$BUILD_DIR/windows/karom}
-probe="$windows_run_dir/karom_platform_probe.exe"
-if [ ! -f "$probe" ]; then
-  [ -z "${KAROM_WINDOWS_REQUIRED:-}" ] || fail "the Windows build has no $probe"
-  echo "SKIP: no Windows build at $probe"
-  exit 77
-fi
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+# shellcheck source=scripts/wine.sh
+source "$(dirname "$0")/../../scripts/wine.sh"
+trap wine_stop EXIT
+probe=$(windows_program_or_skip "$BUILD_DIR" karom_platform_probe.exe) || exit
 
 # Wine runs as "nobody", so that a folder of root's is one the player may not write to (root may
 # write anywhere); its prefix and the player's folders belong to nobody.
 work=$(mktemp -d "${TMPDIR:-/tmp}/karom_windows.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; wine_stop' EXIT
 chmod 755 "$work"
 mkdir -p "$work/home" "$work/portable" "$work/installed" "$work/Zoë"
 cp "$probe" "$work/portable/"
@@ -38,7 +34,7 @@ else
   chmod a-w "$work/installed"
 fi
 run() {
-  "${as_player[@]}" env HOME="$work/home" WINEPREFIX="$work/home/wine" WINEDEBUG=-all "$wine" "$@" 2>>"$work/wine.txt" |
+  "${as_player[@]}" env HOME="$work/home" WINEPREFIX="$work/home/wine" "$KAROM_WINE" "$@" 2>>"$work/wine.txt" |
     tr -d '\r'
 }
 

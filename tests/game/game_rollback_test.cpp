@@ -2,10 +2,14 @@
 // after late inputs, ends exactly where the same inputs played straight through end.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "game/app_entity_main.h"
@@ -115,6 +119,148 @@ TEST_F(RollbackTest, LateInputsRolledBackGiveTheMatchOfKnownInputs) {
   EXPECT_EQ(Game().Player2->Score, straight->Player2->Score);
   EXPECT_GT(rollbacks, 100) << "the late inputs did differ from their predictions";
   EXPECT_LE(rollback.MostResimulated(), KAGRollback::kMostPrediction);
+}
+
+// Both sides predict: two rollbacks exchange their inputs over an unreliable link (late, lost, twice,
+// out of order), run bursts of steps or stand still for a while, and change their input delay as the
+// session does. Every state that either side calls final must be the other's byte for byte, and the
+// end must be that of the same inputs played straight through.
+class TwoSides {
+ public:
+  struct TSide {
+    std::unique_ptr<KAGame> Game;
+    std::unique_ptr<KAGRollback> Rollback;
+    int32_t Delay = 1;
+    int32_t PausedUntil = 0;
+    int32_t Recorded = -1;  // the last step whose final state was taken
+  };
+
+  TwoSides(KEXObject& app, const std::vector<KAGStepInput>& inputs, uint32_t seed) : inputs_(inputs), random_(seed) {
+    for (int32_t i = 0; i < 2; ++i) {
+      sides_[i].Game = std::make_unique<KAGame>(&app);
+      sides_[i].Game->NewSteppedGame(kSeed);
+      sides_[i].Rollback = std::make_unique<KAGRollback>(*sides_[i].Game, i + 1);
+      sides_[i].Rollback->Begin(0);
+    }
+  }
+
+  // One pass of both frame loops; false once both sides have simulated every step.
+  bool Pass() {
+    for (TLink& message : link_) {
+      if (message.Due == now_) sides_[message.To].Rollback->AddRemoteInput(message.Step, message.Drive);
+    }
+    std::erase_if(link_, [&](const TLink& message) { return message.Due <= now_; });
+    for (int32_t i = 0; i < 2; ++i) {
+      RecordFinal(i);
+      RunFrame(i);
+      RecordFinal(i);
+      Send(i);
+    }
+    ++now_;
+    return sides_[0].Rollback->NextStep() < End() || sides_[1].Rollback->NextStep() < End();
+  }
+
+  // The last inputs arrive: both sides settle on the final step.
+  void Finish() {
+    for (int32_t i = 0; i < 2; ++i) {
+      const int32_t other = 1 - i;
+      for (int32_t step = 0; step < End(); ++step) {
+        sides_[i].Rollback->AddRemoteInput(step, sides_[other].Rollback->LocalInput(step));
+      }
+      sides_[i].Rollback->Settle();
+    }
+  }
+
+  int32_t End() const { return static_cast<int32_t>(inputs_.size()); }
+  const KAGame& Game(int32_t i) const { return *sides_[i].Game; }
+  int32_t Compared() const { return compared_; }
+  // The first final state on which the sides disagree, with the first byte that differs; empty if none.
+  const std::string& Difference() const { return difference_; }
+
+ private:
+  struct TLink {
+    int32_t Due, To, Step;
+    int8_t Drive;
+  };
+
+  void RunFrame(int32_t i) {
+    TSide& side = sides_[i];
+    if (now_ < side.PausedUntil) return;
+    if (random_() % 100 == 0) side.PausedUntil = now_ + 10 + static_cast<int32_t>(random_() % 40);
+    KAGRollback& rollback = *side.Rollback;
+    rollback.Settle();
+    static constexpr int32_t kBursts[] = {0, 1, 1, 1, 1, 2, 3, 8};
+    for (int32_t n = kBursts[random_() % std::size(kBursts)]; n > 0 && rollback.NextStep() < End(); --n) {
+      const int32_t step = rollback.NextStep();
+      for (int32_t s = step; s <= std::min(step + side.Delay, End() - 1); ++s) {
+        if (!rollback.HasLocalInput(s)) rollback.SetLocalInput(s, inputs_[static_cast<size_t>(s)].Drive[i]);
+      }
+      if (!rollback.CanAdvance()) break;
+      rollback.Advance();
+    }
+    // As the round trip changes, after the frame's steps.
+    if (random_() % 300 == 0) side.Delay = 1 + static_cast<int32_t>(random_() % 3);
+  }
+
+  // Every input the other side has not confirmed, as the session sends them each frame.
+  void Send(int32_t i) {
+    const int32_t other = 1 - i;
+    const KAGRollback& rollback = *sides_[i].Rollback;
+    for (int32_t step = sides_[other].Rollback->ConfirmedRemote() + 1; step <= rollback.LastLocalInput(); ++step) {
+      const int32_t copies = random_() % 10 == 0 ? 0 : (random_() % 20 == 0 ? 2 : 1);
+      for (int32_t c = 0; c < copies; ++c) {
+        link_.push_back({now_ + 1 + static_cast<int32_t>(random_() % 6), other, step, rollback.LocalInput(step)});
+      }
+    }
+  }
+
+  void RecordFinal(int32_t i) {
+    TSide& side = sides_[i];
+    for (; side.Recorded < side.Rollback->LatestFinalStep(); ++side.Recorded) {
+      const int32_t step = side.Recorded + 1;
+      const KAGStateBuffer* state = side.Rollback->FinalState(step);
+      if (state == nullptr) continue;
+      auto& mine = finals_[i][step];
+      mine.assign(state->Data(), state->Data() + state->Size());
+      auto other = finals_[1 - i].find(step);
+      if (other == finals_[1 - i].end()) continue;
+      ++compared_;
+      if (difference_.empty() && other->second != mine) {
+        const auto at = std::mismatch(mine.begin(), mine.end(), other->second.begin(), other->second.end());
+        difference_ = "step " + std::to_string(step) + ", byte " + std::to_string(at.first - mine.begin());
+      }
+      finals_[0].erase(step);
+      finals_[1].erase(step);
+    }
+  }
+
+  const std::vector<KAGStepInput>& inputs_;
+  std::mt19937 random_;
+  std::array<TSide, 2> sides_;
+  std::vector<TLink> link_;
+  std::array<std::map<int32_t, std::vector<uint8_t>>, 2> finals_;
+  int32_t now_ = 0;
+  int32_t compared_ = 0;
+  std::string difference_;
+};
+
+TEST_F(RollbackTest, TwoPredictingSidesOverABadLinkAgreeOnEveryFinalState) {
+  const auto inputs = SeededInputs(kMinute, 29);
+  auto straight = SecondGame();
+  straight->NewSteppedGame(kSeed);
+  for (const KAGStepInput& input : inputs) straight->StepMatch(input);
+
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    TwoSides sides(App(), inputs, seed);
+    while (sides.Pass()) {
+    }
+    sides.Finish();
+    EXPECT_EQ(sides.Difference(), "");
+    EXPECT_GT(sides.Compared(), kMinute / 2) << "most steps were compared";
+    EXPECT_EQ(ChecksumOf(sides.Game(0)), ChecksumOf(*straight));
+    EXPECT_EQ(ChecksumOf(sides.Game(1)), ChecksumOf(*straight));
+  }
 }
 
 TEST_F(RollbackTest, BytesThatAreNoStateOrAStepOutOfReachLeaveTheGameAsItWas) {

@@ -111,7 +111,9 @@ void JunkDatagrams(HostAttackTest& t) {
 }
 
 void FloodOfHalfOpenConnections(HostAttackTest& t) {
-  // Many source ports of another address, and two of the joiner's own address, over and over.
+  // Many source ports of another address, and two of the joiner's own address, over and over. The
+  // host takes only so many connections from one address, so the flood must come from another one.
+  if (!SendsFromItsOwnAddress("127.0.0.2")) GTEST_SKIP() << "datagrams from 127.0.0.2 arrive from another address here";
   auto next = std::chrono::steady_clock::now();
   int round = 0;
   t.pump_ = [&t, next, round]() mutable {
@@ -273,7 +275,7 @@ TEST_P(HostAttack, TheHostHoldsAndARealJoinerStillPlays) {
   Frames(0.2);
   const TMark before = Mark();
   GetParam().Attack(*this);
-  if (HasFatalFailure()) return;
+  if (HasFatalFailure() || IsSkipped()) return;
   if (GetParam().RealJoinerAfter) RealJoinerPlays();
   ExpectBounded(before);
 }

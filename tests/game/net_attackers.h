@@ -125,6 +125,33 @@ class RawDatagrams {
   TSocket socket_;
 };
 
+// Whether a datagram from a socket bound to this loopback address arrives from it. Wine binds every
+// loopback address but 127.0.0.1 as the any-address, so under Wine it arrives from 127.0.0.1.
+inline bool SendsFromItsOwnAddress(const char* address) {
+  ENetAddress from{};
+  enet_address_set_host_ip(&from, address);
+  ENetAddress to{};
+  enet_address_set_host_ip(&to, "127.0.0.1");
+  const ENetSocket receiver = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+  const ENetSocket sender = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+  bool own = false;
+  if (enet_socket_bind(receiver, &to) == 0 && enet_socket_get_address(receiver, &to) == 0 &&
+      enet_socket_bind(sender, &from) == 0) {
+    char byte = 'K';
+    ENetBuffer buffer{};
+    buffer.data = &byte;
+    buffer.dataLength = 1;
+    enet_socket_send(sender, &to, &buffer, 1);
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    ENetAddress seen{};
+    own = enet_socket_wait(receiver, &condition, 2000) == 0 && (condition & ENET_SOCKET_WAIT_RECEIVE) != 0 &&
+          enet_socket_receive(receiver, &seen, &buffer, 1) == 1 && seen.host == from.host;
+  }
+  enet_socket_destroy(sender);
+  enet_socket_destroy(receiver);
+  return own;
+}
+
 // ENet connection requests from fresh source ports of an address that are never completed: each
 // request's socket is closed at once, so the host's answer goes nowhere.
 inline void HalfOpenConnections(uint16_t port, const char* from, int count) {

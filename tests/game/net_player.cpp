@@ -6,8 +6,10 @@
 //
 // It runs the game's own online session (the same packets, rollback and checksums as the game) with
 // a scripted paddle, writes the game's log to FOLDER/log.txt, prints "Room code: CODE" on standard
-// output as the game does, plays SECONDS of the match, leaves it and exits: 0 when a match was played,
-// 1 when the session failed (the log says why).
+// output as the game does, prints "step STEP score P1:P2" for the settled state of every tenth
+// second of the match (the score line both sides show then), plays SECONDS of the match, leaves it and
+// exits: 0 when a match was played, 1 when the session failed (the log says why). It is built for
+// Windows too, to play the Linux build across systems.
 #include <stdlib.h>
 
 #include <chrono>
@@ -23,6 +25,9 @@
 #include "engine/services/file_file.h"
 #include "engine/sound/sound_main.h"
 #include "game/app_game_main.h"
+#include "game/app_game_player.h"
+#include "game/app_game_rollback.h"
+#include "game/app_game_state.h"
 #include "game/app_net_session.h"
 
 namespace {
@@ -31,6 +36,25 @@ int8_t ScriptedDrive(int32_t step, void* context) {
   const int32_t side = *static_cast<int32_t*>(context);
   const int32_t phase = (step / (side == 1 ? 37 : 53)) % 3;
   return static_cast<int8_t>((phase - 1) * 100);
+}
+
+constexpr int32_t kScoreLineSteps = 1000;
+
+// Prints the score line of the settled state of each step of kScoreLineSteps up to the latest one.
+void PrintScoreLines(KEXApp* application, const KANetSession& session, int32_t& next) {
+  const KAGRollback* rollback = session.Rollback();
+  if (rollback == nullptr) return;
+  while (next <= rollback->LatestFinalStep()) {
+    const KAGStateBuffer* settled = rollback->FinalState(next);
+    if (settled == nullptr) return;
+    KAGStateBuffer state = *settled;
+    KAGame game(application);
+    if (LoadGameState(game, state)) {
+      std::printf("step %d score %d:%d\n", next, game.Player1->Score, game.Player2->Score);
+      std::fflush(stdout);
+    }
+    next += kScoreLineSteps;
+  }
 }
 
 int Usage() {
@@ -43,7 +67,11 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 4) return Usage();
+#ifdef _WIN32
+  _putenv_s("KAROM_NO_DIALOGS", "1");
+#else
   setenv("KAROM_NO_DIALOGS", "1", 1);
+#endif
   const std::filesystem::path folder = argv[1];
   const double seconds = std::atof(argv[2]);
   std::string mode, value, server;
@@ -94,8 +122,10 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point matchEnd{};
   bool printed = false, played = false;
+  int32_t nextScoreLine = kScoreLineSteps;
   while (session->Phase() != KANetSession::kEnded) {
     session->UpdateFrame();
+    if (session->InMatch()) PrintScoreLines(application, *session, nextScoreLine);
     if (!printed && !session->RoomCode().empty()) {
       printed = true;
       std::printf("Room code: %s\n", session->RoomCode().c_str());

@@ -3,12 +3,15 @@
 // process, over ENet on the loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "game/app_game_main.h"
+#include "game/app_game_player.h"
 #include "game/app_game_rollback.h"
 #include "game/app_game_state.h"
 #include "game/app_net_session.h"
@@ -16,6 +19,9 @@
 #include "tests/game/net_relay.h"
 
 namespace karom_test {
+
+// Player 1's and player 2's score.
+using TScoreLine = std::pair<int32_t, int32_t>;
 
 class NetSessionTest : public GameTest {
  protected:
@@ -39,7 +45,11 @@ class NetSessionTest : public GameTest {
   template <class Condition>
   bool RunUntil(Condition done, double seconds, UdpRelay* relay = nullptr, const std::function<void()>& also = {}) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto previous = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end) {
+      const auto now = std::chrono::steady_clock::now();
+      longestPassGap_ = std::max(longestPassGap_, now - previous);
+      previous = now;
       if (relay) relay->Pump();
       if (also) also();
       host_->UpdateFrame();
@@ -50,12 +60,26 @@ class NetSessionTest : public GameTest {
     }
     return false;
   }
+  // The longest time between two passes of RunUntil: on a busy machine this process, and with it both
+  // sides, may not run for a while.
+  int64_t LongestPassGapMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(longestPassGap_).count();
+  }
   bool BothPlaying() const {
     return host_->Phase() == KANetSession::kPlaying && join_->Phase() == KANetSession::kPlaying;
   }
   static uint32_t FinalChecksum(const KANetSession& session, int32_t step) {
     const KAGStateBuffer* state = session.Rollback()->FinalState(step);
     return state ? state->Checksum() : 0;
+  }
+  // The score line of a side's settled state of a step; {-1, -1} without one.
+  TScoreLine FinalScores(const KANetSession& session, int32_t step) {
+    const KAGStateBuffer* settled = session.Rollback()->FinalState(step);
+    if (settled == nullptr) return {-1, -1};
+    KAGStateBuffer state = *settled;
+    KAGame game(&App());
+    if (!LoadGameState(game, state)) return {-1, -1};
+    return {game.Player1->Score, game.Player2->Score};
   }
   // Both sides come to the first checksum step after `after` with the same state.
   ::testing::AssertionResult AgreeAfter(int32_t after, UdpRelay* relay = nullptr, const std::function<void()>& also = {}) {
@@ -73,6 +97,7 @@ class NetSessionTest : public GameTest {
     return ::testing::AssertionSuccess();
   }
 
+  std::chrono::steady_clock::duration longestPassGap_{};
   std::unique_ptr<KAGame> hostGame_;
   std::unique_ptr<KAGame> joinGame_;
   std::unique_ptr<KANetSession> host_;

@@ -29,6 +29,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr int32_t kMinute = 6000;  // steps
 
@@ -58,11 +59,13 @@ TEST_F(NetSessionTest, AMinuteThroughABadNetworkEndsAlikeOnBothSidesAndOffline) 
   ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 15.0, &relay)) << "the two sides never met";
   EXPECT_EQ(host_->InputDelay(), 3) << "the delay follows the round trip";
 
+  // Each side's state of the last step as it settles there (the live states run on, each at its own step).
   uint32_t hostSum = 0, joinSum = 0;
+  TScoreLine hostScores, joinScores;
   ASSERT_TRUE(RunUntil(
       [&] {
-        if (!hostSum) hostSum = FinalChecksum(*host_, kMinute);
-        if (!joinSum) joinSum = FinalChecksum(*join_, kMinute);
+        if (!hostSum && (hostSum = FinalChecksum(*host_, kMinute))) hostScores = FinalScores(*host_, kMinute);
+        if (!joinSum && (joinSum = FinalChecksum(*join_, kMinute))) joinScores = FinalScores(*join_, kMinute);
         return hostSum && joinSum;
       },
       120.0, &relay));
@@ -71,11 +74,13 @@ TEST_F(NetSessionTest, AMinuteThroughABadNetworkEndsAlikeOnBothSidesAndOffline) 
   EXPECT_EQ(join_->Resyncs(), 0);
   EXPECT_EQ(host_->MalformedPackets() + join_->MalformedPackets(), 0);
   EXPECT_GT(relay.Dropped(), 100);
-  EXPECT_EQ(hostGame_->Player1->Score, joinGame_->Player1->Score);
-  EXPECT_EQ(hostGame_->Player2->Score, joinGame_->Player2->Score);
-  // The target: rollbacks of at most 8 steps.
-  EXPECT_LE(host_->Rollback()->MostResimulated(), 8);
-  EXPECT_LE(join_->Rollback()->MostResimulated(), 8);
+  EXPECT_EQ(hostScores, joinScores);
+  // The target: rollbacks of at most 8 steps. When this process did not run for a while (a busy
+  // machine), both sides catch up the steps they missed before the other's inputs for them can
+  // arrive: those steps come on top.
+  const int32_t mostRollback = 8 + static_cast<int32_t>(LongestPassGapMs() / 1000.0 / kStepSeconds);
+  EXPECT_LE(host_->Rollback()->MostResimulated(), mostRollback) << "longest pass gap " << LongestPassGapMs() << " ms";
+  EXPECT_LE(join_->Rollback()->MostResimulated(), mostRollback) << "longest pass gap " << LongestPassGapMs() << " ms";
   // A stand-still of a few frames would be seen; the input delay and the rollback window hide the network.
   EXPECT_LT(host_->LongestStallMs(), 50);
   EXPECT_LT(join_->LongestStallMs(), 50);
@@ -83,6 +88,7 @@ TEST_F(NetSessionTest, AMinuteThroughABadNetworkEndsAlikeOnBothSidesAndOffline) 
   RecordProperty("longest_stall_ms_join", static_cast<int>(join_->LongestStallMs()));
   RecordProperty("most_resimulated_host", host_->Rollback()->MostResimulated());
   RecordProperty("most_resimulated_join", join_->Rollback()->MostResimulated());
+  RecordProperty("longest_pass_gap_ms", static_cast<int>(LongestPassGapMs()));
 
   // The same inputs played offline, from the same start, come to the same state.
   KAGame offline(&App());
@@ -97,7 +103,31 @@ TEST_F(NetSessionTest, AMinuteThroughABadNetworkEndsAlikeOnBothSidesAndOffline) 
   KAGStateBuffer end;
   SaveGameState(offline, end);
   EXPECT_EQ(end.Checksum(), hostSum);
+  EXPECT_EQ((TScoreLine{offline.Player1->Score, offline.Player2->Score}), hostScores);
   EXPECT_GT(offline.Player1->Score + offline.Player2->Score, 0);
+}
+
+// A busy machine or network lengthens the round trip in the middle of a match, and the input delay
+// rises with it: the inputs of the steps it adds are sent only once they are known, so both sides
+// still play the same match, with no resynchronisation.
+TEST_F(NetSessionTest, AnInputDelayThatRisesInTheMatchKeepsBothSidesAlike) {
+  const auto inputs = SeededInputs(kMinute, 23);
+  TDriver hostDriver{&inputs, 0}, joinDriver{&inputs, 1};
+  host_->SetDriveSource(DriveOf, &hostDriver);
+  join_->SetDriveSource(DriveOf, &joinDriver);
+  host_->Host(0);
+  UdpRelay relay(host_->LocalPort(), 13);
+  join_->Join("127.0.0.1", relay.Port());
+  ASSERT_TRUE(RunUntil([&] { return BothPlaying(); }, 15.0, &relay)) << "the two sides never met";
+  const auto delays = [&](int32_t delay) { return host_->InputDelay() == delay && join_->InputDelay() == delay; };
+  ASSERT_TRUE(RunUntil([&] { return delays(1); }, 20.0, &relay)) << "the loopback's round trip needs one step";
+
+  relay.SetFaults({40, 0, 0.0, 0.0});
+  ASSERT_TRUE(RunUntil([&] { return delays(3); }, 20.0, &relay)) << "the delay did not follow the round trip up";
+  EXPECT_TRUE(AgreeAfter(std::max(host_->Rollback()->NextStep(), join_->Rollback()->NextStep()), &relay));
+  EXPECT_EQ(host_->Resyncs(), 0);
+  EXPECT_EQ(join_->Resyncs(), 0);
+  EXPECT_THAT(LogLines(), Not(Contains(HasSubstr("Online: the match states differ"))));
 }
 
 TEST_F(NetSessionTest, ASideThatWentItsOwnWayTakesTheHostsState) {
