@@ -87,6 +87,10 @@ class KAIni : public KEXObject, public KAGameSettings {
   TMatchSettings Match;
   // ONLINE: the meeting server, "HOST[:PORT]"; empty: none
   std::string Server;
+  // REPLAYS: the keys (scan codes) that keep a replay from the pruning and delete one, on the replays
+  // screen and while one plays
+  int32_t ReplayKeyKeep;
+  int32_t ReplayKeyDelete;
 
   const TMatchSettings& MatchSettings() const override { return Match; }
   const TOptions& Options() const override;

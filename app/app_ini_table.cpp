@@ -77,6 +77,8 @@ std::span<const TSetting> Settings() {
               Gameplay(0, 3600)),
       Setting("GAMEPLAY", "BallAngularSpeedDecrease", Member<&KAIni::BallAngularSpeedDecrease>, nullptr, 10.0f,
               Gameplay(0, 3600)),
+      Setting("REPLAYS", "KeyKeep", Member<&KAIni::ReplayKeyKeep>, nullptr, 37),
+      Setting("REPLAYS", "KeyDelete", Member<&KAIni::ReplayKeyDelete>, nullptr, 211),
   };
   return settings;
 }

@@ -16,7 +16,9 @@
 #include "engine/services/kex_convert.h"
 #include "engine/sound/sound_main.h"
 #include "game/app_game_main.h"
+#include "game/app_game_replay_library.h"
 #include "game/app_game_pads.h"
+#include "game/app_game_replays_screen.h"
 #include "game/app_net_protocol.h"
 #include "game/app_net_session.h"
 #include "game/app_particle_main.h"
@@ -87,7 +89,9 @@ void KEXApp::StartUp() {
     Scene = new KAGLScene(this, "Scene", *Game);
     Scene->Initialize();
   }
+  Game->SetReplayFolder(KAGReplayLibrary::DefaultFolder());
   Game->Start(ActionMode);
+  if (!ReplayFile.empty()) Game->OpenReplay(ReplayFile);
   StartOnline();
 
   if (frameTimer != nullptr) frameTimer->SetEnabled(true);
@@ -110,6 +114,7 @@ void KEXApp::ReadCommandLine(const std::vector<std::string>& arguments) {
       RoomCodeWanted = hasNext ? arguments[i + 1] : std::string();
     }
     if (argument == "--server") ServerAddress = hasNext ? arguments[i + 1] : std::string();
+    if (argument == "--replay") ReplayFile = hasNext ? arguments[i + 1] : std::string();
     // The value after "rx" or "ry" is examined as an argument of its own in the next round.
     if (argument == "rx" && hasNext) {
       Ini->Width = SizeArgument(arguments[i + 1]);
@@ -154,11 +159,14 @@ void KEXApp::BindActions() {
   Input->AddSettingAction("Down", "Player1", Ini->Player1.KeyDown, "[PLAYER1] KeyDown in " + file);
   Input->AddSettingAction("Up", "Player2", Ini->Player2.KeyUp, "[PLAYER2] KeyUp in " + file);
   Input->AddSettingAction("Down", "Player2", Ini->Player2.KeyDown, "[PLAYER2] KeyDown in " + file);
+  Input->AddSettingAction(kReplayKeepAction, "Menu", Ini->ReplayKeyKeep, "[REPLAYS] KeyKeep in " + file);
+  Input->AddSettingAction(kReplayDeleteAction, "Menu", Ini->ReplayKeyDelete, "[REPLAYS] KeyDelete in " + file);
   BindPadActions();
 }
 
 void KEXApp::BindPadActions() {
-  // D-pad or left stick move, A accepts, B goes back, Start pauses, Back shows the button layout.
+  // D-pad or left stick move, A accepts, B goes back, Start pauses, Back shows the button layout; on the
+  // replays screen and in the viewer X keeps a replay and Y deletes it.
   for (int32_t slot = 0; slot < ka::kPadSlots; ++slot) {
     const int32_t base = kx::input::kJoystickBase + slot * kx::input::kJoystickRange;
     const auto pad = [base](int32_t button) { return base + KIJoystick::kPadButtonBase + button; };
@@ -171,6 +179,8 @@ void KEXApp::BindPadActions() {
     Input->AddAction("Quit", group, pad(platform::kPadB));
     Input->AddAction("Pause", group, pad(platform::kPadStart));
     Input->AddAction("Help", group, pad(platform::kPadBack));
+    Input->AddAction(kReplayKeepAction, group, pad(platform::kPadX));
+    Input->AddAction(kReplayDeleteAction, group, pad(platform::kPadY));
   }
 }
 

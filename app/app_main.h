@@ -33,8 +33,8 @@ class KEXApp : public KEXObject {
   void KeyPress(uint8_t character);
   void ShutDown();
 
-  // Logs every argument (argument 0 is the program path) and applies "-action", "rx" and "ry", and
-  // "--host [PORT]" and "--join HOST[:PORT]" of online play.
+  // Logs every argument (argument 0 is the program path) and applies "-action", "rx" and "ry",
+  // "--host [PORT]" and "--join HOST[:PORT]" of online play, and "--replay FILE".
   void ReadCommandLine(const std::vector<std::string>& arguments);
   // The main window's close query: only the close that Run issues after its loop has ended is
   // granted; any other request sets Quit, so nothing is destroyed under a running pass.
@@ -73,6 +73,8 @@ class KEXApp : public KEXObject {
   bool JoinRoomRequested = false;
   std::string RoomCodeWanted;
   std::string ServerAddress;
+  // "--replay FILE": the replay to play once the game has started.
+  std::string ReplayFile;
 
  private:
   // Where the window is: its client size (the one to return to while full screen), its position, and

@@ -7,6 +7,7 @@
 #include "app/app_constant.h"
 #include "app/app_main.h"
 #include "engine/core/kex_main.h"
+#include "game/app_game_replay_verify.h"
 #include "platform/platform_console.h"
 #include "platform/platform_paths.h"
 #include "platform/platform_process.h"
@@ -78,6 +79,11 @@ void PrintHelp() {
       "  --create-room       create a room on the meeting server and host its match; prints\n"
       "                      \"Room code: CODE\" on standard output as soon as the server gives it\n"
       "  --join-room CODE    join the room of this code on the meeting server\n"
+      "  --replay FILE       play a replay\n"
+      "  --replay FILE --verify\n"
+      "                      play a replay headless as fast as it can; print the final score, whether\n"
+      "                      the final state's checksum equals the recorded one and how long the\n"
+      "                      check took; exit 0 when equal, 1 when not, 2 when the file is refused\n"
       "  --help              show this help and exit\n"
       "  --version           show the version and exit\n"
       "\n"
@@ -87,9 +93,9 @@ void PrintHelp() {
       "own paddle (the host plays left).\n"
       "Pads: D-pad or left stick move and steer, A chooses, B goes back, Start pauses, Back shows\n"
       "the button layout; A or Start on a free pad takes over a computer side.\n"
-      "Settings are read from karom.ini beside the program. log.txt and data/highscore.data are\n"
-      "written beside the program too, or, when its folder is not writable, to\n"
-      "%s.\n",
+      "Settings are read from karom.ini beside the program. log.txt, data/highscore.data and the\n"
+      "replays (data/replays/) are written beside the program too, or, when its folder is not\n"
+      "writable, to %s.\n",
       ka::kApplicationName, platform::InstalledFilesText());
 }
 
@@ -108,11 +114,41 @@ bool AnswerInformationRequest(int argc, char** argv) {
   }
   return false;
 }
+
+// "--replay FILE --verify" is answered headless, without a window; true when it was asked for, with
+// the exit code in `code`.
+bool AnswerReplayCheck(int argc, char** argv, int& code) {
+  bool verify = false;
+  const char* file = nullptr;
+  bool fileMissing = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--verify") == 0) verify = true;
+    if (std::strcmp(argv[i], "--replay") != 0) continue;
+    if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+      file = argv[++i];
+    } else {
+      fileMissing = true;
+    }
+  }
+  if (!verify) return false;
+  if (file == nullptr) {
+    std::fprintf(stderr, "%s: --verify checks a replay: give --replay FILE --verify%s\n", ka::kApplicationName,
+                 fileMissing ? " (FILE is missing)" : "");
+    code = kReplayUnreadable;
+    return true;
+  }
+  auto* engine = new KEXEngine();
+  engine->ShowErrorDialogs = false;
+  code = VerifyReplay(file, stdout, stderr);
+  delete engine;
+  return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::AttachParentConsole();
   if (AnswerInformationRequest(argc, argv)) return 0;
+  if (int code = 0; AnswerReplayCheck(argc, argv, code)) return code;
   platform::SetCommandLine(argc, argv);
   std::string error;
   if (!platform::InitWindowing(error)) {

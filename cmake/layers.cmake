@@ -5,7 +5,7 @@
 # A layer's sources see the sources through a folder of links of their own (<build>/layers/<layer>) that
 # holds the layer's folder and the folders of the layers beneath it, and nothing else: an include that runs
 # upward ("app/..." from game/, "game/..." from engine/) finds no file and does not compile. Only platform/
-# sees SDL2, libsndfile, libjpeg and libpng, and only net/ sees ENet; the libraries beneath a layer are
+# sees SDL2, libsndfile, libjpeg, libpng and zlib, and only net/ sees ENet; the libraries beneath a layer are
 # linked, not shown.
 #
 #   karom_add_layers(PREFIX <prefix> SOURCE_DIR <dir> VERSION <version>)
@@ -64,7 +64,7 @@ function(karom_add_layers)
   endforeach()
 
   target_link_libraries(${ARG_PREFIX}_platform PRIVATE PkgConfig::SDL2 PkgConfig::SNDFILE JPEG::JPEG PNG::PNG
-    OpenGL::GL)
+    ZLIB::ZLIB OpenGL::GL)
   if(WIN32)
     # The machine's own addresses (platform_addresses_windows.cpp).
     target_link_libraries(${ARG_PREFIX}_platform PRIVATE iphlpapi ws2_32)

@@ -39,9 +39,15 @@ void ReportFile(const std::string& path, const std::string& what) {
 }
 }  // namespace
 
-KAGHighScore::KAGHighScore(KEXObject* parent) : KEXObject(parent, "Game Highscore") { SetDefaults(); }
+KAGHighScore::KAGHighScore(KEXObject* parent) : KEXObject(parent, "Game Highscore") {
+  SetDefaults();
+  changed_ = false;  // the defaults are no change of the file's table
+}
 
-KAGHighScore::~KAGHighScore() { Save(); }
+KAGHighScore::~KAGHighScore() {
+  // A table never read nor changed (a headless game, a replay check) leaves the file alone.
+  if (loaded_ || changed_) Save();
+}
 
 std::string KAGHighScore::FilePath() { return KEXFileSystem::NativePath(TablePath()); }
 
@@ -55,6 +61,7 @@ int32_t KAGHighScore::RankOf(int32_t score) const {
 void KAGHighScore::Insert(const std::string& name, int32_t score) {
   const int32_t rank = RankOf(score);
   if (rank < 0) return;
+  changed_ = true;
   for (int32_t i = kEntries - 1; i > rank; --i) Entries[i] = Entries[i - 1];
   Entries[rank] = {name, score};
 }
@@ -66,6 +73,7 @@ void KAGHighScore::SetDefaults() {
 }
 
 void KAGHighScore::Load() {
+  loaded_ = true;
   const std::string path = TablePath();
   unreadable_ = false;
   damaged_ = false;

@@ -16,7 +16,7 @@ class KAGHighScore : public KEXObject {
   static constexpr int32_t kEntries = 10;
 
   explicit KAGHighScore(KEXObject* parent);
-  // Saves the table.
+  // Saves the table, once it was loaded or changed.
   ~KAGHighScore() override;
 
   // The first index whose score the given score reaches, or -1.
@@ -44,6 +44,8 @@ class KAGHighScore : public KEXObject {
   bool KeepDamagedBytes(const std::string& path);
   bool WriteTable(const std::string& path);
 
+  bool loaded_ = false;
+  bool changed_ = false;
   bool unreadable_ = false;            // the file on disk could not be read: it is never written over
   bool damaged_ = false;               // the file on disk is damaged and not yet kept beside it
   std::vector<uint8_t> damagedBytes_;  // its bytes

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -29,6 +31,10 @@
 #include "game/app_game_options.h"
 #include "game/app_game_pads.h"
 #include "game/app_game_player.h"
+#include "game/app_game_replay_library.h"
+#include "game/app_game_replay_viewer.h"
+#include "game/app_game_replays_screen.h"
+#include "game/app_game_state.h"
 #include "game/app_particle_main.h"
 #include "platform/platform_audio.h"
 #include "platform/platform_clock.h"
@@ -64,9 +70,13 @@ KAGame::KAGame(KEXObject* parent, TGameServices services)
   Particles = new KRList(this, false, true, true);
   HighScores = new KAGHighScore(this);
   OptionsScreen = new KAGOptions(*this);
+  ReplaysScreen = new KAGReplaysScreen(*this);
 }
 
 KAGame::~KAGame() {
+  delete Viewer;
+  Viewer = nullptr;
+  FinishRecording();  // the window closed during a match
   ClearGame();
   delete match_;  // before the emitters: a ball leaving the board lets go of its sparks
   match_ = nullptr;
@@ -77,6 +87,10 @@ KAGame::~KAGame() {
   HighScores = nullptr;
   delete OptionsScreen;
   OptionsScreen = nullptr;
+  delete ReplaysScreen;
+  ReplaysScreen = nullptr;
+  delete replayLibrary_;
+  replayLibrary_ = nullptr;
 }
 
 void KAGame::Start(bool action) {
@@ -126,7 +140,19 @@ void KAGame::RemoveParticle(KAParticle* particle) { Particles->Delete(particle);
 // ---------------------------------------------------------------------------------------------
 // Frame
 
-void KAGame::UpdateFrame() { RunPass(kex()->Timer->GetFrameTime(), KMRandom::Simulation()); }
+// A frame's time is taken in whole ticks, as a replay holds it, so that a replay runs the very same
+// steps; what rounding leaves over goes to the next frame, so that the game's time keeps to the timer's.
+void KAGame::UpdateFrame() {
+  if (Viewer != nullptr) {
+    WatchFrame(kex()->Timer->GetFrameTime());
+    return;
+  }
+  const double wanted = static_cast<double>(kex()->Timer->GetFrameTime()) + frameRemainder_;
+  const uint32_t ticks = ReplayTicks(wanted);
+  frameRemainder_ = std::clamp(wanted - static_cast<double>(ticks) / kReplayTicksPerSecond, -1.0 / kReplayTicksPerSecond,
+                               1.0 / kReplayTicksPerSecond);
+  RunPass(ReplayStepSeconds(ticks), match_->StepRandom);
+}
 
 void KAGame::RunPass(float seconds, KMRandomSequence& random) {
   frameSeconds_ = seconds;
@@ -149,6 +175,7 @@ void KAGame::RunPass(float seconds, KMRandomSequence& random) {
     case kStateOptions:
       if (MenuReady()) OptionsScreen->Frame();
       break;
+    case kStateReplays: ReplaysScreenFrame(); break;
     case kStateNameEntry: NameEntryFrame(); break;  // typed characters arrive through KeyPress
     case kStateWinner: WinnerFrame(); break;
     default: break;
@@ -157,6 +184,7 @@ void KAGame::RunPass(float seconds, KMRandomSequence& random) {
 }
 
 void KAGame::NewSteppedGame(uint32_t seed) {
+  FinishRecording();
   match_->StepRandom.Seed = seed;
   NewGame(match_->StepRandom);
   StepDriven = true;
@@ -183,9 +211,13 @@ void KAGame::RunMatchStep() {
   kex()->Timer->SetTimeScale(match_->ClockScale());
   RefreshRules();
   SetSideDrives();
+  RecordLocalStep();
   match_->Step({.Seconds = frameSeconds_, .Random = passRandom_});
   JoinChecks();
+  recordedState_ = State;
+  recordedStateTime_ = StateTime;
   UpdateParticles();
+  if (State == kStateWinner) FinishRecording();
 }
 
 void KAGame::SetSideDrives() {
@@ -201,8 +233,105 @@ void KAGame::SetSideDrives() {
       if (ActionDown("Up", group)) keys = -1.0f;
       if (ActionDown("Down", group)) keys = 1.0f;
     }
-    drive = keys + PadSteering(player);
+    const float wanted = driveSource_ != nullptr ? driveSource_(player, driveContext_) : keys + PadSteering(player);
+    // In steps of 1/127, as the replay holds it.
+    drive = static_cast<float>(ReplayDrive(wanted)) / 127.0f;
   }
+}
+
+void KAGame::RecordLocalStep() {
+  if (StepDriven || !recorder_.Active()) return;
+  KAGReplayStep step;
+  step.Ticks = ReplayTicks(frameSeconds_);
+  step.Drive[0] = ReplayDrive(match_->Drive[0]);
+  step.Drive[1] = ReplayDrive(match_->Drive[1]);
+  step.Humans = HumanSides();
+  // The front end moved the match's state on outside the steps (help during the serve, say).
+  const float expected = recordedStateTime_ + frameSeconds_;
+  if (State != recordedState_ || std::memcmp(&expected, &StateTime, sizeof expected) != 0) {
+    step.Restamped = true;
+    step.State = State;
+    step.StateTime = StateTime;
+  }
+  recorder_.AddStep(step);
+}
+
+void KAGame::SideNames(std::string* names) const {
+  names[0] = Player1 != nullptr ? Player1->Name : match_->HumanNames[0];
+  names[1] = Player2 != nullptr ? Player2->Name : match_->HumanNames[1];
+}
+
+uint8_t KAGame::HumanSides() const {
+  const auto human = [](const KAGPlayer* player) { return player != nullptr && player->IsHuman(); };
+  return static_cast<uint8_t>((human(Player1) ? 1 : 0) | (human(Player2) ? 2 : 0));
+}
+
+void KAGame::BeginLocalRecording(uint32_t seed) {
+  KAGReplay header;
+  header.Kind = KAGReplayKind::Local;
+  header.Rules = match_->Rules;
+  header.Seed = seed;
+  SideNames(header.Names);
+  header.HumanNames[0] = match_->HumanNames[0];
+  header.HumanNames[1] = match_->HumanNames[1];
+  header.Humans = HumanSides();
+  header.StartTime = static_cast<int64_t>(std::time(nullptr));
+  recorder_.Begin(header);
+  recordedState_ = State;
+  recordedStateTime_ = StateTime;
+}
+
+void KAGame::BeginOnlineRecording(int32_t step, int32_t localSide) {
+  KAGStateBuffer state;
+  SaveGameState(*this, state);
+  if (recorder_.Active() && recorder_.Replay().Kind == KAGReplayKind::Online) {
+    recorder_.PutState(step, state.Data(), state.Size());  // a resumption: the host's state goes on
+    return;
+  }
+  FinishRecording();
+  KAGReplay header;
+  header.Kind = KAGReplayKind::Online;
+  header.LocalSide = localSide;
+  header.Rules = match_->Rules;
+  header.Seed = match_->StepRandom.Seed;
+  SideNames(header.Names);
+  header.HumanNames[0] = match_->HumanNames[0];
+  header.HumanNames[1] = match_->HumanNames[1];
+  header.Humans = HumanSides();
+  header.StartTime = static_cast<int64_t>(std::time(nullptr));
+  header.StartState.assign(state.Data(), state.Data() + state.Size());
+  recorder_.Begin(header, step);
+}
+
+void KAGame::RecordOnlineStep(int32_t step, const KAGStepInput& input) {
+  if (!recorder_.Active() || recorder_.Replay().Kind != KAGReplayKind::Online) return;
+  KAGReplayStep record;
+  record.Drive[0] = input.Drive[0];
+  record.Drive[1] = input.Drive[1];
+  record.Humans = HumanSides();
+  recorder_.PutStep(step, record);
+}
+
+void KAGame::RecordOnlineState(int32_t step, const uint8_t* data, size_t size) {
+  if (recorder_.Active() && recorder_.Replay().Kind == KAGReplayKind::Online) recorder_.PutState(step, data, size);
+}
+
+std::string KAGame::FinishRecording() {
+  if (!recorder_.Active()) return {};
+  // The state as the last step left it: a pause is the front end's, not the match's.
+  const bool paused = std::exchange(Paused, false);
+  KAGStateBuffer state;
+  SaveGameState(*this, state);
+  Paused = paused;
+  const auto score = [](const KAGPlayer* player) { return player != nullptr ? player->Score : 0; };
+  std::string names[2];
+  SideNames(names);
+  const std::string path = recorder_.Finish(names, score(Player1), score(Player2), state.Checksum(), HumanSides());
+  if (!path.empty()) {
+    lastReplay_ = path;
+    KEXConsole::Log("Replay: saved " + path);
+  }
+  return path;
 }
 
 // A computer side is taken over by a human pressing its keys.
@@ -354,6 +483,11 @@ void KAGame::MatchControls() {
 bool KAGame::MatchPaused() const { return Paused && (State == kStatePlay || State == kStateServe); }
 
 void KAGame::PauseForFocusLoss() {
+  // A replay waits for the player like a match.
+  if (Viewer != nullptr) {
+    if (!Viewer->Ended()) Viewer->Paused = true;
+    return;
+  }
   // An online match cannot stand still on one machine only.
   if ((State != kStatePlay && State != kStateServe) || StepDriven) return;
   const bool humanPlays = (Player1 != nullptr && Player1->IsHuman()) || (Player2 != nullptr && Player2->IsHuman());
@@ -489,6 +623,10 @@ void KAGame::MainMenuFrame() {
       case kMenuHighScore: SetState(kStateHighScores); break;
       case kMenuHelp: SetState(kStateHelp); break;
       case kMenuOnline: OpenOnlineScreen(); break;
+      case kMenuReplays:
+        SetState(kStateReplays);
+        ReplaysScreen->Open();
+        break;
       case kMenuOptions:
         SetState(kStateOptions);
         OptionsScreen->Open();
@@ -514,6 +652,70 @@ void KAGame::HighScoreTableFrame() {
     PlaySound("sounds\\menuselect");
     SetState(kStateMainMenu);
   }
+}
+
+void KAGame::ReplaysScreenFrame() {
+  if (MenuReady()) ReplaysScreen->Frame();
+}
+
+bool KAGame::WatchReplay(const std::string& path, std::string& error) {
+  if (Viewer != nullptr) StopWatching();  // its playback gives the settings back before the next lends them
+  const int32_t before = State;
+  auto* viewer = new KAGReplayViewer(*this);
+  if (!viewer->Open(path, error)) {
+    delete viewer;
+    // A start that failed half way leaves no match behind.
+    if (State != before) {
+      ClearGame();
+      StepDriven = false;
+      SetState(before);
+    }
+    kex()->Console->AddLine("Replay: \"" + path + "\" cannot be played: " + error);
+    return false;
+  }
+  Viewer = viewer;
+  kex()->Console->AddLine("Replay: watching \"" + path + "\"");
+  return true;
+}
+
+void KAGame::OpenReplay(const std::string& path) {
+  std::string error;
+  if (WatchReplay(path, error)) return;
+  SetState(kStateReplays);
+  ReplaysScreen->Open();
+  ReplaysScreen->Message = error;
+}
+
+void KAGame::WatchFrame(float seconds) {
+  frameSeconds_ = seconds;
+  Viewer->Frame(seconds);
+  // The viewer slows the steps for slow motion itself: the next frame's time is the clock's own.
+  kex()->Timer->SetTimeScale(1.0f);
+  if (Viewer->LeaveRequested) StopWatching(Viewer->Notice);
+  StartMusic();
+}
+
+void KAGame::StopWatching(std::string message) {
+  delete Viewer;
+  Viewer = nullptr;
+  ClearGame();
+  Paused = false;
+  StepDriven = false;
+  kex()->Console->AddLine("Replay: back to the list");
+  SetState(kStateReplays);
+  ReplaysScreen->Open(true);
+  ReplaysScreen->Message = std::move(message);
+}
+
+void KAGame::ForgetEffects() { Particles->Clear(); }
+
+KAGReplayLibrary& KAGame::ReplayLibrary() {
+  // The folder the matches are recorded into, else the player's.
+  const std::string& recorded = recorder_.Folder();
+  if (replayLibrary_ == nullptr) {
+    replayLibrary_ = new KAGReplayLibrary(recorded.empty() ? KAGReplayLibrary::DefaultFolder() : recorded);
+  }
+  return *replayLibrary_;
 }
 
 void KAGame::OpenOnlineScreen() {
@@ -722,9 +924,18 @@ void KAGame::ClearGame() {
   Particles->Clear();
 }
 
-void KAGame::NewGame() { NewGame(KMRandom::Simulation()); }
+void KAGame::NewGame() {
+  // The match draws from a sequence of its own, seeded from the process-wide one, which moves on so
+  // that the next match differs.
+  const uint32_t seed = KMRandom::Simulation().Seed;
+  KMRandom::Simulation().Int0(2);
+  match_->StepRandom.Seed = seed;
+  NewGame(match_->StepRandom);
+  BeginLocalRecording(seed);
+}
 
 void KAGame::NewGame(KMRandomSequence& random) {
+  FinishRecording();
   ClearGame();
   LocalSide = 0;
   OnlineOnlyNoticeTime = 0.0f;
@@ -757,6 +968,7 @@ bool KAGame::TakeQualifyingHuman(KAGPlayer*& player, int32_t& score) {
 }
 
 void KAGame::EndMatch() {
+  FinishRecording();
   int32_t score = 0;
   if (TakeQualifyingHuman(Player1, score)) {
     BeginNameEntry(1, score);

@@ -9,6 +9,7 @@
 
 #include "engine/core/kex_object.h"
 #include "game/app_game_match.h"
+#include "game/app_game_replay_recorder.h"
 #include "game/app_game_services.h"
 #include "game/app_game_settings.h"
 #include "game/app_net_discovery.h"
@@ -16,6 +17,9 @@
 class KAEntity;
 class KAGHighScore;
 class KAGOptions;
+class KAGReplayLibrary;
+class KAGReplaysScreen;
+class KAGReplayViewer;
 class KAGPlayer;
 class KAParticle;
 class GLStencilBuffer;
@@ -29,8 +33,9 @@ enum KAMenuItem : int32_t {
   kMenuHighScore = 1,
   kMenuHelp = 2,
   kMenuOnline = 3,
-  kMenuOptions = 4,
-  kMenuQuit = 5
+  kMenuReplays = 4,
+  kMenuOptions = 5,
+  kMenuQuit = 6
 };
 
 // Entries of the online screen, and what the player chose there (the application starts it). The
@@ -78,6 +83,8 @@ class KAGameView {
 };
 
 class KAGame : public KEXObject, private KAGMatchPresentation {
+  friend class KAGReplayPlayback;
+
  public:
   // A game without services reads no keys, plays no sound and cannot end the program.
   explicit KAGame(KEXObject* parent, TGameServices services = {});
@@ -91,6 +98,31 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   void StepMatch(const KAGStepInput& input);
   // The drive of a side's paddle in the current step, -1 ... 1.
   float StepDrive(int32_t player) const;
+
+  // Every match is recorded as it goes: into files in this folder (a native path) when one is set,
+  // else only in memory. The recording of an online match is led by its session (BeginOnlineRecording,
+  // RecordOnlineStep, RecordOnlineState).
+  void SetReplayFolder(const std::string& folder) { recorder_.SetFolder(folder); }
+  const KAGReplayRecorder& Recorder() const { return recorder_; }
+  // Ends the recording of the match under way, if any: its result and final state's checksum are
+  // written and the file put in place. The path of the replay kept, or empty.
+  std::string FinishRecording();
+  // The online match runs from `step` (its first step, or a resumption after a lost connection) from
+  // the state the game holds now.
+  void BeginOnlineRecording(int32_t step, int32_t localSide);
+  void RecordOnlineStep(int32_t step, const KAGStepInput& input);
+  // The match's state was replaced by the host's as step `step` begins.
+  void RecordOnlineState(int32_t step, const uint8_t* data, size_t size);
+  // Which sides a human steers now: bit 0 the left, bit 1 the right.
+  uint8_t HumanSides() const;
+  // The path of the last replay kept.
+  const std::string& LastReplay() const { return lastReplay_; }
+  // Tests and tools hand in the drives of a match of one machine (-1 ... 1 a side) instead of the
+  // keys and pads; none: the devices.
+  void SetDriveSource(float (*source)(int32_t side, void* context), void* context) {
+    driveSource_ = source;
+    driveContext_ = context;
+  }
   // False while a rollback re-simulates steps already shown: no sounds, particles or flashes then.
   bool ShowsEffects() const { return !Resimulating; }
   // The match this game runs.
@@ -113,6 +145,20 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   // is answered by a short notice instead of nothing.
   void WatchOnlineOnlyKeys();
   bool OnlineOnlyNoticeShown() const { return OnlineOnlyNoticeTime > 0.0f; }
+  // Plays the replay in the viewer, from the replays screen or the command line; false with the reason
+  // when it cannot be played (the game is then left as it was).
+  bool WatchReplay(const std::string& path, std::string& error);
+  // The same, and when it cannot be played the replays screen with the reason.
+  void OpenReplay(const std::string& path);
+  // A replay is being watched: the match on screen is the viewer's.
+  bool Watching() const { return Viewer != nullptr; }
+  // The viewer ends; the replays screen shows the list again (with a line, when given; a copy, since the
+  // viewer that holds it goes first).
+  void StopWatching(std::string message = {});
+  // The replays folder of the player's data.
+  KAGReplayLibrary& ReplayLibrary();
+  // Sparks, flowers and shards go: the match on screen jumped to another moment.
+  void ForgetEffects();
   // The name of the key first bound to an action ("P" for the pause), empty without one.
   std::string BoundKeyName(std::string_view name, std::string_view group) const;
 
@@ -238,6 +284,9 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   KRList* Particles = nullptr;
   KAGHighScore* HighScores = nullptr;
   KAGOptions* OptionsScreen = nullptr;
+  KAGReplaysScreen* ReplaysScreen = nullptr;
+  // The replay being watched, or none.
+  KAGReplayViewer* Viewer = nullptr;
   uint32_t Music = 0;
   uint32_t MusicChannel = 0;  // the music's playback
   // Online play: the paddles of human sides follow StepInput, and the match controls (pause, help,
@@ -309,6 +358,9 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   void MainMenuFrame();
   void InfoScreenFrame();
   void HighScoreTableFrame();
+  void ReplaysScreenFrame();
+  // A frame of the replay being watched: its keys and its steps.
+  void WatchFrame(float seconds);
   void OpenOnlineScreen();
   void OnlineScreenFrame();
   void OnlineKeyPress(uint8_t character);
@@ -330,8 +382,25 @@ class KAGame : public KEXObject, private KAGMatchPresentation {
   bool KeyboardEnabled(int32_t player) const;
   void RefreshRules();
 
+  // A local step for the recording: its time, drives and sides as it begins.
+  void RecordLocalStep();
+  // The match just begun, drawing from a sequence that began at `seed`.
+  void BeginLocalRecording(uint32_t seed);
+  // The names the sides are shown under now.
+  void SideNames(std::string* names) const;
+
   KAGameView* View = nullptr;
+  KAGReplayLibrary* replayLibrary_ = nullptr;
   float frameSeconds_ = 0.0f;
+  // The part of the frame timer's time that rounding to whole ticks left for the next frame.
+  double frameRemainder_ = 0.0;
+  KAGReplayRecorder recorder_;
+  std::string lastReplay_;
+  float (*driveSource_)(int32_t side, void* context) = nullptr;
+  void* driveContext_ = nullptr;
+  // The match's state as the last recorded step left it, to notice the front end changing it.
+  int32_t recordedState_ = kStateNone;
+  float recordedStateTime_ = 0.0f;
   KMRandomSequence* passRandom_ = nullptr;
   KAGameSettings* GameSettings = nullptr;
   TGameServices services_;

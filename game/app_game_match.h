@@ -32,6 +32,7 @@ enum KAGameState : int32_t {
   kStateWinner = 7,  // a score limit was reached: who won, the final score
   kStateOnline = 8,  // the "Play Online" screen: host, or join an address
   kStateOptions = 9,  // the options screen: controls, sound, display, game
+  kStateReplays = 10,  // the list of replays; one being watched shows the match's own states
 };
 
 // Player control types.

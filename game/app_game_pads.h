@@ -1,6 +1,7 @@
 #pragma once
 // The input groups of the four pad slots, numbered like the players' "Joypad" setting. Each mirrors the
-// "Menu" group's actions "Up", "Down", "Accept", "Quit", "Pause" and "Help", and adds "Left", "Right".
+// "Menu" group's actions "Up", "Down", "Accept", "Quit", "Pause", "Help", "Keep" and "Delete", and adds
+// "Left", "Right".
 #include <cstdint>
 
 namespace ka {

@@ -63,6 +63,7 @@ void KAGRollback::Simulate(int32_t step) {
   input.Drive[localSide_ - 1] = LocalInput(step);
   input.Drive[2 - localSide_] = remote;
   assumed_[Slot(step, kInputHistory)] = {step, remote};
+  game_.RecordOnlineStep(step, input);
   game_.StepMatch(input);
 }
 
@@ -96,6 +97,12 @@ const KAGStateBuffer* KAGRollback::FinalState(int32_t step) const {
   return saved.Step == step ? &saved.State : nullptr;
 }
 
+const KAGStateBuffer* KAGRollback::SavedState(int32_t step) const {
+  if (step < 0) return nullptr;
+  const TSaved& saved = saved_[Slot(step, kSavedStates)];
+  return saved.Step == step ? &saved.State : nullptr;
+}
+
 bool KAGRollback::Resync(int32_t step, const uint8_t* data, size_t size) {
   if (step < 0 || !WithinReach(step)) return false;
   SaveGameState(game_, scratch_);  // the present, should the bytes be no state
@@ -108,6 +115,7 @@ bool KAGRollback::Resync(int32_t step, const uint8_t* data, size_t size) {
     LoadGameState(game_, scratch_);
     return false;
   }
+  game_.RecordOnlineState(step, data, size);
   if (confirmed_ < step - 1) confirmed_ = step - 1;
   while (HasRemoteInput(confirmed_ + 1)) ++confirmed_;
   pending_ = -1;

@@ -59,6 +59,8 @@ class KAGRollback {
   const KAGStateBuffer* FinalState(int32_t step) const;
   // The latest step with a final state.
   int32_t LatestFinalStep() const;
+  // The saved state at the start of `step` while it is still held, final or not, or none.
+  const KAGStateBuffer* SavedState(int32_t step) const;
   // Makes the given state (the host's) the state at the start of `step` and simulates up to the
   // present from it, or jumps there when the game is behind. False, with the game unchanged, when the
   // bytes are no state or the step is out of reach.

@@ -7,6 +7,7 @@
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
+#include "engine/services/file_file.h"
 #include "game/app_game_main.h"
 #include "game/app_game_player.h"
 #include "game/app_game_rollback.h"
@@ -341,8 +342,10 @@ void KANetSession::BeginMatch(int32_t step) {
   waitingSinceMs_ = -1;
   noticeSecond_ = -1;
   lastResync_ = -1;
+  differingKept_ = false;
   phase_ = kPlaying;
   game_.StepDriven = true;
+  game_.BeginOnlineRecording(step, hosting_ ? 1 : 2);
   SetNotice("");
   if (room_ && step == 0) LogPath();
   LogLimited(kLineBegin, "Online: the match runs from step " + std::to_string(step) + " with an input delay of " +
@@ -541,6 +544,13 @@ void KANetSession::CompareChecksums(int32_t step) {
   const KAGStateBuffer* state = rollback_->FinalState(from);
   LogLimited(kLineDiffer, "Online: the match states differ at step " + std::to_string(step) + " (" + sums +
                               "); both sides go on from the host's state of step " + std::to_string(from));
+  if (!differingKept_ && state != nullptr) {
+    const std::string own = KeepDifferingReplay(from, state, "host");
+    if (!own.empty()) {
+      KEXConsole::Log("Online: the replays of both sides up to step " + std::to_string(from) + " are kept beside the log: " +
+                      own + " (this side) and " + DifferingReplayName(from, "joiner") + " (the other side)");
+    }
+  }
   // One resynchronisation a step: the joiner takes each step's only once.
   if (state == nullptr || from <= lastResync_) return;
   lastResync_ = from;
@@ -600,6 +610,7 @@ void KANetSession::WatchForOther(int64_t now) {
 void KANetSession::Leave() {
   if (phase_ == kIdle || phase_ == kEnded) return;
   const bool inMatch = InMatch();
+  if (inMatch) game_.FinishRecording();
   if (room_) meeting_.Leave();
   writer_.Leave();
   SendReliable();
@@ -622,6 +633,7 @@ void KANetSession::Leave() {
 }
 
 void KANetSession::HandOver(const std::string& why) {
+  game_.FinishRecording();  // the online match ends here; the computer's play is not part of it
   if (KAGPlayer* other = game_.GetPlayer(hosting_ ? 2 : 1)) other->Control = kControlComputer;
   game_.StepDriven = false;
   link_.Close();
@@ -633,6 +645,33 @@ void KANetSession::HandOver(const std::string& why) {
   SetNotice(why, kNoticeMs);
 }
 
+std::string KANetSession::DifferingReplayName(int32_t step, const char* side) const {
+  // Both sides began from the host's state: its checksum names the match on both.
+  const KAGReplay& replay = game_.Recorder().Replay();
+  KAGStateBuffer start;
+  start.Assign(replay.StartState.data(), replay.StartState.size());
+  char name[80];
+  std::snprintf(name, sizeof name, "karom-differ-%08x-step-%d-%s.karomreplay", start.Checksum(), step, side);
+  return name;
+}
+
+std::string KANetSession::KeepDifferingReplay(int32_t step, const KAGStateBuffer* state, const char* side) {
+  const KAGReplayRecorder& recorder = game_.Recorder();
+  if (!recorder.Active() || recorder.Replay().Kind != KAGReplayKind::Online || step < recorder.FirstStep()) return {};
+  differingKept_ = true;
+  const std::string name = DifferingReplayName(step, side);
+  const std::string stem = name.substr(0, name.size() - std::string(".karomreplay").size());
+  const std::string path = KEXFileSystem::NativePath(kex()->FileSystem->StatePath(stem, "karomreplay"));
+  const uint32_t checksum = state != nullptr ? state->Checksum() : 0;
+  std::string error;
+  if (!recorder.WriteSnapshot(path, static_cast<size_t>(step - recorder.FirstStep()), state != nullptr ? &checksum : nullptr,
+                              error)) {
+    KEXConsole::Log("Online: this side's replay of the difference cannot be kept: " + error);
+    return {};
+  }
+  return name;
+}
+
 void KANetSession::LogSummary() {
   KEXConsole::Log("Online: the match ended at step " + std::to_string(rollback_->NextStep()) + "; " +
                   std::to_string(checks_) + " checksums compared, " + std::to_string(resyncs_) +
@@ -640,6 +679,7 @@ void KANetSession::LogSummary() {
 }
 
 void KANetSession::Fail(const std::string& why, const std::string& shown) {
+  game_.FinishRecording();
   link_.Close();
   beacon_.Close();
   phase_ = kEnded;
@@ -861,6 +901,10 @@ void KANetSession::OnChecksum(const KANetMessage& message) {
 }
 
 void KANetSession::OnResync(const KANetMessage& message) {
+  // This side's own state of that step, before the host's replaces it.
+  KAGStateBuffer own;
+  const KAGStateBuffer* ownState = rollback_->SavedState(message.Step);
+  if (ownState != nullptr) own.Assign(ownState->Data(), ownState->Size());
   // The host sends at most one a second, each of a later step and near this side's own.
   if (phase_ != kPlaying || resyncedThisFrame_ || message.Step <= lastResync_ ||
       !rollback_->Resync(message.Step, message.State, message.StateSize)) {
@@ -871,4 +915,8 @@ void KANetSession::OnResync(const KANetMessage& message) {
   lastResync_ = message.Step;
   ++resyncs_;
   LogLimited(kLineResync, "Online: the host's state of step " + std::to_string(message.Step) + " replaces this side's");
+  if (!differingKept_) {
+    const std::string kept = KeepDifferingReplay(message.Step, ownState != nullptr ? &own : nullptr, "joiner");
+    if (!kept.empty()) KEXConsole::Log("Online: this side's replay up to step " + std::to_string(message.Step) + " is kept beside the log: " + kept);
+  }
 }

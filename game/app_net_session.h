@@ -161,6 +161,11 @@ class KANetSession : public KEXObject, private NetLinkListener {
   void SendInputs();
   void TakeChecksums();
   void CompareChecksums(int32_t step);
+  // Keeps this side's replay up to `step` beside the log, the first time the sides' states differ
+  // in a match; `state` is this side's own at that step (none when it is no longer held). Returns the
+  // file's name, or empty. The name is the same on both sides but for the side's own word.
+  std::string KeepDifferingReplay(int32_t step, const KAGStateBuffer* state, const char* side);
+  std::string DifferingReplayName(int32_t step, const char* side) const;
   void HandOver(const std::string& why);
   // Ends the session; `shown` is the screen's text when it is not `why`.
   void Fail(const std::string& why, const std::string& shown = "");
@@ -211,6 +216,7 @@ class KANetSession : public KEXObject, private NetLinkListener {
   int64_t longestStallMs_ = 0;
   int64_t waitingSinceMs_ = -1;  // clock reading when the wait for the other player began
   int32_t lastResync_ = -1;      // the step of the last resynchronisation sent (host) or taken
+  bool differingKept_ = false;   // the replays of a difference were kept this match
   bool resyncedThisFrame_ = false;
   std::array<KANetLogLine, kLineCount> lines_{};
   int8_t (*driveSource_)(int32_t step, void* context) = nullptr;

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  libjpeg-dev libpng-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core
+  libjpeg-dev libpng-dev zlib1g-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core
   libenet-dev nftables iproute2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils

@@ -35,6 +35,7 @@
 #include "game/screens/app_glscene_matchend.h"
 #include "game/screens/app_glscene_menu.h"
 #include "game/screens/app_glscene_postprocess.h"
+#include "game/screens/app_glscene_replays.h"
 
 namespace {
 constexpr const char* kFontName = "Default";
@@ -81,6 +82,7 @@ KAGLScene::KAGLScene(KEXObject* owner, const std::string& name, KAGame& game)
       HighScore(std::make_unique<KAGLSHighScore>(this, game)),
       PostProcess(std::make_unique<KAGLSPostProcess>(this, game)),
       MatchEnd(std::make_unique<KAGLSMatchEnd>(this, game)),
+      Replays(std::make_unique<KAGLSReplays>(this, game)),
       game_(game),
       preparedPictures_(*RenderToTexture),
       halos_(*RenderToTexture, kHaloCopies) {}
@@ -107,6 +109,7 @@ void KAGLScene::Initialize() {
   HighScore->LoadResources();
   PostProcess->LoadResources();
   MatchEnd->LoadResources();
+  Replays->LoadResources();
   game_.SetView(this);
 }
 
@@ -151,6 +154,9 @@ void KAGLScene::Render() {
     case kStateOptions:
       Menu->RenderOptions();
       break;
+    case kStateReplays:
+      Replays->RenderList();
+      break;
     case kStateHelp:
     case kStateHints:
       HelpScreen->Render();
@@ -178,6 +184,7 @@ void KAGLScene::Render() {
   Flash->Render();
   // The end of a match stands above everything on the board, the goal's flash included.
   if (game_.State == kStateWinner) MatchEnd->RenderWinner();
+  if (game_.Watching()) Replays->RenderViewer();
   if (game_.ConfirmingQuit && (game_.State == kStatePlay || game_.State == kStateServe)) {
     MatchEnd->RenderQuitQuestion();
   }
@@ -269,7 +276,8 @@ void KAGLScene::DrawHud() {
   const KAGame& game = game_;
   if (game.Player1 == nullptr || game.Player2 == nullptr) return;
   GL_2DSystem& system2D = System2D();
-  const bool promptPhase = KEXMath::FracPart(kex()->Timer->Elapsed) >= 0.5f;
+  // A replay cannot be joined.
+  const bool promptPhase = KEXMath::FracPart(kex()->Timer->Elapsed) >= 0.5f && !game.Watching();
   if (promptPhase && !game.Player1->IsHuman()) {
     FollowKeyNames(game.Options());
     DrawJoinPrompt(kAlignRight, keyNames_[0], keyNames_[1], 280, kHudY);

@@ -26,6 +26,7 @@ class KAGLSHelpScreen;
 class KAGLSHighScore;
 class KAGLSPostProcess;
 class KAGLSMatchEnd;
+class KAGLSReplays;
 class KAGPlayer;
 class KANetSession;
 
@@ -107,6 +108,7 @@ class KAGLScene : public GLScene, public KAGameView {
   std::unique_ptr<KAGLSHighScore> HighScore;
   std::unique_ptr<KAGLSPostProcess> PostProcess;
   std::unique_ptr<KAGLSMatchEnd> MatchEnd;
+  std::unique_ptr<KAGLSReplays> Replays;
   // The online session, while the application has one: the host's addresses show while it waits.
   const KANetSession* Online = nullptr;
 

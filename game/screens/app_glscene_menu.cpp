@@ -12,11 +12,12 @@
 #include "game/screens/app_glscene_main.h"
 
 namespace {
-constexpr const char* kItems[] = {"Start Game", "High Score", "Help!", "Play Online", "Options", "Quit"};
+constexpr const char* kItems[] = {"Start Game", "High Score", "Help!", "Play Online", "Replays", "Options", "Quit"};
 constexpr int kItemCount = static_cast<int>(sizeof kItems / sizeof kItems[0]);
 constexpr float kItemX = 240.0f;
 constexpr float kCursorX = 220.0f;
-constexpr float kFirstItemY = 320.0f;
+// Seven items fit between the logo's grid and the foot of the 640 x 480 screen.
+constexpr float kFirstItemY = 300.0f;
 constexpr float kItemSpacing = 25.0f;
 constexpr float kTextSize = 1.5f;
 // The options pages: a title, then the entries with their values on the right.
@@ -27,8 +28,9 @@ constexpr float kOptionsLabelX = 120.0f;
 constexpr float kOptionsCursorX = 100.0f;
 constexpr float kOptionsValueX = 540.0f;
 constexpr float kOptionsMessageY = 420.0f;
-// The online screen's entries, when more than three, fit between these heights.
+// The online screen's entries, when more than three, fit between these heights; a few start lower.
 constexpr float kOnlineHighestY = 175.0f;
+constexpr float kOnlineFirstY = 320.0f;
 constexpr float kOnlineLowestY = 430.0f;
 // A game found on the local network: its name cut to this many characters, its address in a column.
 constexpr size_t kLanNameShown = 14;
@@ -54,9 +56,9 @@ void KAGLSMenu::Render() {
 }
 
 float KAGLSMenu::OnlineEntryY(int32_t index, int32_t count) {
-  // The entries stand where the main menu's stand; when more than fit below, they move up.
+  // A few entries stand at the same height; when more than fit below, they move up.
   const float first =
-      std::clamp(kOnlineLowestY - kItemSpacing * static_cast<float>(count - 1), kOnlineHighestY, kFirstItemY);
+      std::clamp(kOnlineLowestY - kItemSpacing * static_cast<float>(count - 1), kOnlineHighestY, kOnlineFirstY);
   return first + kItemSpacing * static_cast<float>(index);
 }
 

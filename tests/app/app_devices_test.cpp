@@ -37,8 +37,8 @@ TEST_F(KEXAppDevicesTest, StartUpBindsTheControlsFromTheSettingsAndStartsTheDevi
       {"Down", "Menu", 208, -1},      {"Left", "Menu", 203, -1},     {"Right", "Menu", 205, -1},
       {"Accept", "Menu", 28, 57},     {"Pause", "Menu", 25, -1},
       {"Up", "Player1", 17, -1},      {"Down", "Player1", 31, -1},   {"Up", "Player2", 200, -1},
-      {"Down", "Player2", -1, -1}};
-  // Then each pad slot's group: D-pad or stick direction, A, B, Start and Back.
+      {"Down", "Player2", -1, -1},   {"Keep", "Menu", 37, -1},      {"Delete", "Menu", 211, -1}};
+  // Then each pad slot's group: D-pad or stick direction, A, B, Start, Back, X and Y.
   for (int32_t slot = 0; slot < 4; ++slot) {
     const std::string group = "Pad" + std::to_string(slot + 1);
     const int32_t base = 2000 + 500 * slot;
@@ -49,7 +49,9 @@ TEST_F(KEXAppDevicesTest, StartUpBindsTheControlsFromTheSettingsAndStartsTheDevi
                                                    {"Accept", group, base + 100, -1},
                                                    {"Quit", group, base + 101, -1},
                                                    {"Pause", group, base + 106, -1},
-                                                   {"Help", group, base + 104, -1}}) {
+                                                   {"Help", group, base + 104, -1},
+                                                   {"Keep", group, base + 102, -1},
+                                                   {"Delete", group, base + 103, -1}}) {
       expected.push_back(pad);
     }
   }

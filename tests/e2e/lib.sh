@@ -327,13 +327,13 @@ retake_without_ghosts() {
 
 # --- The game's screens, told apart by the ink where the game puts their texts and frames (the
 # positions are those of the virtual screen). Each test takes a screenshot's name as its last argument.
-# The row (0 to 4) of the menu cursor ">" at x 220, y 320 + 25 * row; "none" unless exactly one.
+# The row (0 to 6) of the menu cursor ">" at x 220, y 300 + 25 * row; "none" unless exactly one.
 menu_cursor() {
   local row rows=()
   # The board's frame and paddles reach down beside the lowest rows.
   if board_shown "$1"; then echo none; return; fi
-  for row in 0 1 2 3 4 5; do
-    [ "$(ink_count "$1" 212 $((310 + 25 * row)) 24 20)" -gt 5 ] && rows+=("$row")
+  for row in 0 1 2 3 4 5 6; do
+    [ "$(ink_count "$1" 212 $((290 + 25 * row)) 24 20)" -gt 5 ] && rows+=("$row")
   done
   if [ "${#rows[@]}" -eq 1 ]; then echo "${rows[0]}"; else echo none; fi
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Keys pressed and released at once through the X server (no hold at all, as synthetic input and
-# remote desktops send them) still count: five taps of cursor-down in the main menu reach "Quit",
+# remote desktops send them) still count: six taps of cursor-down in the main menu reach "Quit",
 # and a tap of Return then ends the program through the orderly shut-down.
 source "$(dirname "$0")/lib.sh"
 
@@ -14,7 +14,7 @@ sleep 0.3
 # Each tap is a key-down and a key-up with nothing between them; the next tap waits until the screen
 # shows the one before, so that each falls into a pass of its own however slow the passes.
 xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
-for row in 1 2 3 4 5; do
+for row in 1 2 3 4 5 6; do
   xdotool key --clearmodifiers Down
   wait_for_screen menu "the menu cursor on row $row after a tap" menu_with_cursor_at "$row"
 done

@@ -39,7 +39,7 @@ wait_for_log_line 'Creating Shader: "flowers"'
 wait_for_screen menu "the main menu" menu_with_cursor_at 0
 sleep 0.3
 [ ! -e "$user_file" ] || fail "a user settings file before any change"
-for row in 1 2 3 4; do press_until Down menu "the menu cursor on row $row" menu_with_cursor_at "$row"; done
+for row in 1 2 3 4 5; do press_until Down menu "the menu cursor on row $row" menu_with_cursor_at "$row"; done
 press_until Return groups "the options' groups" groups_at 0
 sleep 0.3  # screens take input 0.2 s after they open
 press_until Return controls "the controls page" controls_at 0
@@ -63,9 +63,9 @@ grep -qx "\[PLAYER1\]" "$user_file" || fail "the key is not in [PLAYER1]"
 
 # Back to the main menu with Escape, the cursor on "Options"; then a match of two computers.
 press_until Escape groups "the options' groups again" groups_at 0
-press_until Escape menu "the main menu with the cursor on \"Options\"" menu_with_cursor_at 4
+press_until Escape menu "the main menu with the cursor on \"Options\"" menu_with_cursor_at 5
 sleep 0.3
-for row in 3 2 1 0; do press_until Up menu "the menu cursor on row $row" menu_with_cursor_at "$row"; done
+for row in 4 3 2 1 0; do press_until Up menu "the menu cursor on row $row" menu_with_cursor_at "$row"; done
 press_until Return match "a new match" board_shown
 
 # The left name alternates with the join prompt while the computer plays; held W does not change that:

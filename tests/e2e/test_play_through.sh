@@ -27,7 +27,7 @@ find_window
 wait_for_log_line 'Creating Shader: "flowers"'
 [ "$(stat -c %s "$table" 2>/dev/null)" = 110 ] || fail "no default high-score table after start-up"
 wait_until_ready menu "the main menu with the cursor at \"Start Game\"" menu_with_cursor_at 0
-for step in "Down 1" "Down 2" "Down 3" "Down 4" "Down 5" "Down 5" "Up 4" "Up 3" "Up 2" "Up 1"; do
+for step in "Down 1" "Down 2" "Down 3" "Down 4" "Down 5" "Down 6" "Down 6" "Up 5" "Up 4" "Up 3" "Up 2" "Up 1"; do
   read -r key row <<<"$step"
   press_until "$key" menu "the menu cursor on row $row after $key" menu_with_cursor_at "$row"
 done
@@ -156,7 +156,7 @@ check_table() {
   for row in 4 5 6 7 8 9; do expect_row "$1" "$row" name default_table 2 same; done
 }
 check_table table
-press_until Return menu "the main menu with \"Quit\" selected" menu_with_cursor_at 5
+press_until Return menu "the main menu with \"Quit\" selected" menu_with_cursor_at 6
 press_key_until_exit F10
 expect_orderly_shutdown
 expect_no_errors

@@ -54,10 +54,12 @@ TEST_F(DifficultyTest, ClassicMovesAsTheFollowRuleSaysFrameForFrame) {
         const KAEPaddle& paddle = Paddle(side);
         const float before = paddle.FrameStartY;
         float expected = before;
+        // The frame's time as the game took it: whole ticks, as replays hold it.
+        const float step = Game().FrameTime();
         if (Game().State == kStateServe) {
-          expected = ClassicStep(before, 0.0f, dt);
+          expected = ClassicStep(before, 0.0f, step);
         } else if (ball != nullptr) {
-          expected = ClassicStep(before, ball->Position.y, dt);
+          expected = ClassicStep(before, ball->Position.y, step);
         }
         ASSERT_EQ(paddle.Position.y, expected) << "side " << side << ", frame " << frame;
         travel += std::fabs(paddle.Position.y - before);

@@ -39,6 +39,8 @@ class GamePadTest : public GameTest {
   }
   KAEPaddle& Paddle(int32_t player) { return *static_cast<KAEPaddle*>(Game().EntityAt(player - 1)); }
   // The paddle's speed in the next frame.
+  // A side's drive is taken in steps of 1/127 (as replays hold it): speeds are as near as half a step.
+  static constexpr float kDriveStep = 400.0f / 127.0f / 2.0f + 0.01f;
   float PaddleSpeed(int32_t player) {
     Frame();
     return (Paddle(player).Position.y - Paddle(player).FrameStartY) / kFrame;
@@ -164,7 +166,7 @@ TEST_F(GamePadTest, StickSteersInProportionDPadAtFullSpeedAddedToTheKeysAndClamp
     SetKey(key::kW, c.keyUp);
     SetKey(key::kS, c.keyDown);
     Paddle(1).Position.y = 0.0f;
-    EXPECT_NEAR(PaddleSpeed(1), c.speed, 0.5f) << "stick " << c.stick << " d-pad " << c.dpadDown << " keys "
+    EXPECT_NEAR(PaddleSpeed(1), c.speed, kDriveStep) << "stick " << c.stick << " d-pad " << c.dpadDown << " keys "
                                                << c.keyUp << c.keyDown;
   }
 }
@@ -188,7 +190,7 @@ TEST_F(GamePadTest, AJoystickWithoutAMappingOnlySteersThroughItsVerticalAxis) {
   ASSERT_TRUE(Game().Player1->IsHuman());
   stick.SetRawAxis(1, 16384);
   Paddle(1).Position.y = 0.0f;
-  EXPECT_NEAR(PaddleSpeed(1), 150.0f, 0.5f);
+  EXPECT_NEAR(PaddleSpeed(1), 150.0f, kDriveStep);
 }
 
 TEST_F(GamePadTest, AnUnpluggedPadPausesItsSideUntilStartOnAPadThatCanSteerIt) {

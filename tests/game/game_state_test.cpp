@@ -48,10 +48,13 @@ TEST_F(GameStateTest, TheMainMenuTakesInputAfterAFifthOfASecond) {
   Tap(key::kDown);
   Tap(key::kDown);
   Tap(key::kDown);
+  Tap(key::kDown);
   Tap(key::kDown);  // stops at "Quit"
   EXPECT_EQ(Game().MenuItem, kMenuQuit);
   Tap(key::kUp);
   EXPECT_EQ(Game().MenuItem, kMenuOptions);
+  Tap(key::kUp);
+  EXPECT_EQ(Game().MenuItem, kMenuReplays);
   Tap(key::kUp);
   Tap(key::kUp);
   EXPECT_EQ(Game().MenuItem, kMenuHelp);
@@ -443,7 +446,8 @@ TEST_F(JoypadSteeringTest, TheJoypadAddsToTheKeysAndTheSumIsClamped) {
     Frame();
     const float axis = App().Input->Joystick(0)->AxisY();
     const float expected = std::clamp(static_cast<float>(c.Keys) + axis, -1.0f, 1.0f) * limit;
-    EXPECT_NEAR(paddle->Position.y / kFrame, expected, 0.01f);
+    // The drive is taken in steps of 1/127, as replays hold it.
+    EXPECT_NEAR(paddle->Position.y / kFrame, expected, limit / 127.0f / 2.0f + 0.01f);
     if (c.Keys != 0) SetKey(c.Keys < 0 ? key::kW : key::kS, false);
     Frame();  // the release is seen before the next case's press
   }

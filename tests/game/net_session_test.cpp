@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "game/app_game_main.h"
 #include "game/app_game_player.h"
 #include "game/app_game_rollback.h"
+#include "game/app_game_replay.h"
+#include "game/app_game_replay_playback.h"
 #include "game/app_game_state.h"
 #include "game/app_net_protocol.h"
 #include "game/app_net_session.h"
@@ -136,6 +140,34 @@ TEST_F(NetSessionTest, ASideThatWentItsOwnWayTakesTheHostsState) {
   EXPECT_EQ(joinGame_->Player1->Score, hostGame_->Player1->Score);
   EXPECT_THAT(LogLines(), Contains(HasSubstr("Online: the match states differ at step")));
   EXPECT_THAT(LogLines(), Contains(HasSubstr("Online: the host's state of step")));
+  // Both sides' replays up to the difference are kept beside the log and named in it; the host's
+  // plays to the host's state there.
+  std::string hostReplay, joinReplay;
+  for (const std::string& line : LogLines()) {
+    const size_t at = line.find("are kept beside the log: ");
+    if (at == std::string::npos) continue;
+    const size_t own = at + std::strlen("are kept beside the log: ");
+    hostReplay = line.substr(own, line.find(' ', own) - own);
+    const size_t other = line.find(" and ", own) + 5;
+    joinReplay = line.substr(other, line.find(' ', other) - other);
+  }
+  ASSERT_FALSE(hostReplay.empty());
+  EXPECT_THAT(LogLines(), Contains(HasSubstr("this side's replay up to step")));
+  const std::string folder = std::filesystem::path(KEXFileSystem::NativePath(Engine().FileSystem->StatePath("log", "txt")))
+                                 .parent_path().string() + "/";
+  KAGReplay hostSide, joinSide;
+  ASSERT_TRUE(ReadReplayFile(folder + hostReplay, hostSide).Ok()) << folder + hostReplay;
+  ASSERT_TRUE(ReadReplayFile(folder + joinReplay, joinSide).Ok()) << folder + joinReplay;
+  EXPECT_EQ(joinSide.LocalSide, 2);
+  EXPECT_EQ(joinSide.StartState, hostSide.StartState);
+  EXPECT_LE(joinSide.Steps.size(), hostSide.Steps.size());
+  KAGame viewer(nullptr);
+  KAGReplayPlayback playback(viewer, hostSide);
+  std::string error;
+  ASSERT_TRUE(playback.Begin(error)) << error;
+  while (playback.Step()) {
+  }
+  EXPECT_TRUE(playback.MatchesRecording());
   // From then on the checksums agree again.
   const int32_t resyncs = host_->Resyncs();
   const int32_t later = (host_->Rollback()->NextStep() / 100 + 3) * 100;

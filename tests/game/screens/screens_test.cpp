@@ -21,6 +21,9 @@
 #include "game/app_entity_trail.h"
 #include "app/app_ini.h"
 #include "game/app_game_options.h"
+#include "game/app_game_replay_library.h"
+#include "game/app_game_replay_viewer.h"
+#include "game/app_game_replays_screen.h"
 #include "game/app_net_discovery.h"
 #include "platform/platform_clock.h"
 #include "game/app_net_session.h"
@@ -29,10 +32,12 @@
 #include "game/screens/app_glscene_flash.h"
 #include "game/screens/app_glscene_helpscreen.h"
 #include "game/screens/app_glscene_postprocess.h"
+#include "game/screens/app_glscene_replays.h"
 #include "engine/input/input_main.h"
 #include "tests/game/screens/screen_fixture.h"
 #include "tests/support/virtual_pad.h"
 #include "tests/support/busiest_frame.h"
+#include "tests/game/replay_files.h"
 
 using karom_test::GlyphCentre;
 using karom_test::GlyphColour;
@@ -102,13 +107,13 @@ class ScreenLayoutTest : public SceneTest {
 
 TEST_F(ScreenLayoutTest, MainMenuPutsTheCursorBesideTheSelectedItem) {
   Game().State = kStateMainMenu;
-  const char* items[] = {"Start Game", "High Score", "Help!", "Play Online", "Options", "Quit"};
-  for (int32_t cursor = 0; cursor < 6; ++cursor) {
+  const char* items[] = {"Start Game", "High Score", "Help!", "Play Online", "Replays", "Options", "Quit"};
+  for (int32_t cursor = 0; cursor < 7; ++cursor) {
     Game().MenuItem = cursor;
     RenderScene();
     Surface().SaveScreenshot("layout_menu_cursor" + std::to_string(cursor));
-    for (int32_t row = 0; row < 6; ++row) {
-      const float y = 320.0f + 25.0f * static_cast<float>(row);
+    for (int32_t row = 0; row < 7; ++row) {
+      const float y = 300.0f + 25.0f * static_cast<float>(row);
       // The item's ink from 240, the cursor's (220 ... 239.5) only on the selected row; the two may
       // run into each other.
       const int line = static_cast<int>(y);
@@ -122,6 +127,61 @@ TEST_F(ScreenLayoutTest, MainMenuPutsTheCursorBesideTheSelectedItem) {
     EXPECT_EQ(karom_test::Brightness(Surface().At(115, 45)), 0);
     EXPECT_EQ(karom_test::Brightness(Surface().At(125, 35)), 0);
   }
+}
+
+// Rows of two lines (title and score glowing, details in grey), the cursor beside the chosen one, the
+// line for an empty folder, and the viewer's marks over the match.
+TEST_F(ScreenLayoutTest, ReplaysScreenListsTheReplaysAndTheViewerMarksTheMatch) {
+  const std::string folder = Game().ReplayLibrary().Folder();
+  std::filesystem::create_directories(folder);
+  const std::string older = folder + "older" + KAGReplayLibrary::kExtension;
+  karom_test::WriteReplayFile(older, {.Names = {"Ada", "Bo"}, .Score = {3, 1}, .StartTime = 1797098400});
+  karom_test::WriteReplayFile(folder + "newer" + KAGReplayLibrary::kExtension, {.Names = {"Cy", "Di"}, .Score = {0, 12}});
+  Game().State = kStateReplays;
+  KAGReplaysScreen& screen = *Game().ReplaysScreen;
+  screen.Open();
+  for (int32_t cursor : {0, 1}) {
+    screen.Item = cursor;
+    RenderScene();
+    Surface().SaveScreenshot("layout_replays" + std::to_string(cursor));
+    ExpectLine("Replays", kAlignCentre, 320, 50, 3.0f);
+    const char* titles[] = {"Cy vs Di", "Ada vs Bo"};
+    const char* scores[] = {"0 : 12", "3 : 1"};
+    for (int32_t row = 0; row < 2; ++row) {
+      const float y = KAGLSReplays::kFirstRowY + KAGLSReplays::kRowSpacing * static_cast<float>(row);
+      ExpectLine(titles[row], kAlignLeft, KAGLSReplays::kRowX, y, 1.2f);
+      ExpectLine(scores[row], kAlignRight, KAGLSReplays::kScoreX, y, 1.2f);
+      EXPECT_TRUE(GlyphAt(screen.Rows()[static_cast<size_t>(row)].Details, kAlignLeft, KAGLSReplays::kRowX,
+                          y + KAGLSReplays::kDetailsOffset, 1.0f, 0, 0.6f));
+      EXPECT_EQ(Ink(Surface().At(static_cast<int>(KAGLSReplays::kCursorX) + 7, static_cast<int>(y))), row == cursor)
+          << "cursor " << cursor << ", row " << row;
+    }
+  }
+  EXPECT_TRUE(GlyphAt(screen.KeysLine(0), kAlignCentre, 320, KAGLSReplays::kKeysY, 1.0f, 0, 0.6f));
+
+  std::string error;
+  ASSERT_TRUE(Game().WatchReplay(older, error)) << error;
+  for (int frame = 0; frame < 30; ++frame) Game().UpdateFrame();
+  RenderScene();
+  Surface().SaveScreenshot("layout_replay_viewer");
+  EXPECT_TRUE(GlyphAt("Replay", kAlignLeft, 10, 12, 1.0f, 0));
+  EXPECT_TRUE(GlyphAt("Replay", kAlignLeft, 10, 12, 1.0f, 5));
+  EXPECT_TRUE(GlyphAt(":", kAlignCentre, 320, 30, 1.6f)) << "the match's HUD";
+  EXPECT_FALSE(GlyphAt("Paused", kAlignCentre, 320, 240, 3.0f, 0));
+  Game().Viewer->TogglePause();
+  Game().Viewer->SetSpeed(3);
+  RenderScene();
+  Surface().SaveScreenshot("layout_replay_paused");
+  EXPECT_TRUE(GlyphAt("Paused", kAlignCentre, 320, 240, 3.0f, 0));
+  EXPECT_TRUE(GlyphAt("4 x", kAlignLeft, 100, 12, 1.0f, 0));
+
+  Game().StopWatching();
+  std::filesystem::remove_all(folder);
+  screen.Open();
+  RenderScene();
+  Surface().SaveScreenshot("layout_replays_empty");
+  ExpectLine("No replays yet", kAlignCentre, 320, 200, 2.0f);
+  EXPECT_TRUE(GlyphAt("Every match you play is kept here", kAlignCentre, 320, 245, 1.2f, 0, 0.6f));
 }
 
 TEST_F(ScreenLayoutTest, ButtonLayoutScreen) {

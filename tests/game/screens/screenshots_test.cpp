@@ -144,7 +144,8 @@ class ScreenshotTest : public karom_test::SceneTest {
   // The renderer draws each screen as it did before it put the blur's ghosts together and drew the
   // background into a layer of its own: the pictures in tests/fixtures/screens/ were drawn by that
   // renderer (those of the main menu and of the busiest frame again after the menu gained its options
-  // item, by the new one, which drew them within a level of the old). The ghosts now add up in one picture before they reach the frame, which rounds a level
+  // item and again after it gained its replays item, by the new one, which drew them within a level of the
+  // old). The ghosts now add up in one picture before they reach the frame, which rounds a level
   // or two differently over much of the frame, and a ghost's texels are picked in a frame buffer of its
   // own, where a point exactly between two texels may pick the other one: a few hundred pixels along
   // the edges of the ghosts of sharp texts.
@@ -171,8 +172,8 @@ class ScreenshotTest : public karom_test::SceneTest {
 };
 
 TEST_F(ScreenshotTest, MainMenuShowsTheLogoTheItemsAndTheCursor) {
-  const int rows[] = {320, 345, 370, 395, 420, 445};
-  for (int32_t cursor : {0, 5}) {
+  const int rows[] = {300, 325, 350, 375, 400, 425, 450};
+  for (int32_t cursor : {0, 6}) {
     SCOPED_TRACE(cursor);
     Game().MenuItem = cursor;
     const Picture shot = ShowState(kStateMainMenu, "menu" + std::to_string(cursor));
@@ -182,7 +183,7 @@ TEST_F(ScreenshotTest, MainMenuShowsTheLogoTheItemsAndTheCursor) {
       for (int x = 120; x < 520; ++x) lit += std::max({shot.At(x, y).r, shot.At(x, y).g, shot.At(x, y).b}) >= 64;
     }
     EXPECT_GT(lit, 10000) << "the logo";
-    for (int item = 0; item < 6; ++item) {
+    for (int item = 0; item < 7; ++item) {
       EXPECT_GT(InkIn(shot, 240, rows[item] - 8, 40, 16), 10) << "item " << item;
       EXPECT_EQ(InkIn(shot, 216, rows[item] - 8, 20, 16) > 0, item == cursor) << "the cursor beside item " << item;
       EXPECT_EQ(InkIn(shot, 190, rows[item] - 8, 24, 16), 0) << "nothing left of the cursor";
@@ -391,7 +392,7 @@ TEST_F(ScreenshotTest, BusiestFrameAndMenuUnderTheShippedTint) {
   Play(30);
   const Picture menu = ShowState(kStateMainMenu, "menu_tinted");
   EXPECT_EQ(MostGreen(menu), 0) << "the tint takes all green";
-  EXPECT_GT(InkIn(menu, 240, 337, 40, 16), 10) << "the items stay, in magenta";
+  EXPECT_GT(InkIn(menu, 240, 317, 40, 16), 10) << "the items stay, in magenta";
   KMRandom::SetSeed(20261213);  // the board does not follow what the menu drew
   Game().NewGame();
   Play(150);
