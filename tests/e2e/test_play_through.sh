@@ -82,12 +82,14 @@ sleep 0.3  # menus take input 0.2 s after they open
 press_until F1 back "the match again after help" board_shown
 press_until F5 hints "the power-up hints" hints_shown
 sleep 0.3  # menus take input 0.2 s after they open
-# Player 2 holds cursor up (the hints do not read it) while Escape closes them. Once the board shows
-# again the match has run a pass with the key held, which takes the right side over, and P pauses it
-# within the two seconds before the new serve, so that both scores stay 0.
+# Player 2 holds cursor up (the hints do not read it) while Escape closes them. The match's first pass
+# with the key held takes the right side over, and P pauses it within the two seconds before the new
+# serve, so that both scores stay 0. P follows Escape without waiting for a screenshot in between:
+# on a busy machine a screenshot and its check can take longer than the serve waits.
 xdotool windowfocus --sync "$KAROM_WINDOW" 2>/dev/null || true
 xdotool keydown Up
-press_until Escape joined "the match again after the hints" board_shown
+press_key Escape
+sleep 0.3
 press_until p joined "the match paused after player 2 joined" match_paused
 xdotool keyup Up
 
