@@ -57,7 +57,7 @@ std::vector<KAGReplayLibrary::TEntry> KAGReplayLibrary::List() const {
     const std::string name = FileNameOf(it->path());
     if (!EndsWith(name, kExtension) || !it->is_regular_file(error)) continue;
     TEntry entry;
-    entry.Path = it->path().string();
+    entry.Path = folder_ + name;  // the folder as given, so a listed path equals NewPathFor's
     entry.FileName = name;
     entry.Kept = EndsWith(name, kKeptExtension);
     KAGReplay replay;
@@ -90,10 +90,11 @@ bool KAGReplayLibrary::SetKept(const std::string& path, bool kept, std::string& 
   newPath = path;
   if (isKept == kept) return true;
   const std::string stem = name.substr(0, name.size() - (isKept ? std::string(kKeptExtension) : std::string(kExtension)).size());
-  const fs::path target = fs::path(path).parent_path() / (stem + (kept ? kKeptExtension : kExtension));
+  // The new name in the same folder, written with the path's own separators.
+  const std::string target = path.substr(0, path.size() - name.size()) + stem + (kept ? kKeptExtension : kExtension);
   std::error_code failure;
   if (fs::exists(target, failure)) {
-    error = FileNameOf(target) + " is there already";
+    error = stem + (kept ? kKeptExtension : kExtension) + " is there already";
     return false;
   }
   fs::rename(path, target, failure);
@@ -101,7 +102,7 @@ bool KAGReplayLibrary::SetKept(const std::string& path, bool kept, std::string& 
     error = failure.message();
     return false;
   }
-  newPath = target.string();
+  newPath = target;
   return true;
 }
 
@@ -134,7 +135,8 @@ void KAGReplayLibrary::RecoverParts(const std::string& skipPath) const {
   std::error_code error;
   std::vector<fs::path> parts;
   for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
-    if (EndsWith(FileNameOf(it->path()), kPartExtension) && it->path().string() != skipPath) parts.push_back(it->path());
+    const std::string name = FileNameOf(it->path());
+    if (EndsWith(name, kPartExtension) && folder_ + name != skipPath) parts.push_back(it->path());
   }
   for (const fs::path& part : parts) {
     const std::string name = FileNameOf(part);

@@ -192,7 +192,7 @@ TEST_F(ReplayViewerTest, TheListShowsNewestFirstAndKeepsDeletesAndPlaysTheChosen
   EXPECT_NE(newest.Details.find("1:05"), std::string::npos) << newest.Details;
   EXPECT_EQ(screen.Rows()[1].Title, "Ada vs Bo");
   EXPECT_NE(screen.Rows()[1].Details.find("2026-12-1"), std::string::npos) << screen.Rows()[1].Details;
-  const TReplayRow& broken = screen.Rows()[2];
+  const TReplayRow broken = screen.Rows()[2];  // a copy: keeping and deleting below rebuild the rows
   EXPECT_FALSE(broken.Playable);
   EXPECT_EQ(broken.Details.rfind("Cannot be played: ", 0), 0u) << broken.Details;
 
