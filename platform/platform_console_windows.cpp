@@ -19,9 +19,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      // The process ends when this returns (the system allows some 5 seconds): wait for the game.
+      // Windows ends the process as soon as this returns, or once its own time limit (some 5 seconds)
+      // has passed: wait for the game's orderly end.
       g_endRequested = true;
-      if (g_ended != nullptr) WaitForSingleObject(g_ended, 4500);
+      if (g_ended != nullptr) WaitForSingleObject(g_ended, INFINITE);
       return TRUE;
     default:
       return FALSE;

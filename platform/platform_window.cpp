@@ -7,6 +7,7 @@
 
 #include "platform/platform_console.h"
 #include "platform/platform_gl.h"
+#include "platform/platform_session.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ PlatformWindow::PlatformWindow(const std::string& caption) {
   }
   windowID_ = SDL_GetWindowID(window_);
   SDL_StartTextInput();
+  platform::WatchSessionEnd(window_, [this] { EndSession(); });
 }
 
 PlatformWindow::~PlatformWindow() {
@@ -145,14 +147,26 @@ void PlatformWindow::Show() {
 }
 
 void PlatformWindow::Close() {
-  if (closed_) return;
+  if (closed_ || closing_) return;
   bool canClose = true;
   FormCloseQuery(canClose);
   if (!canClose) return;
+  CloseGranted();
+  if (window_ != nullptr) SDL_HideWindow(window_);
+}
+
+// The session's end cannot be refused. A close already under way is left to finish as far as the
+// system lets it.
+void PlatformWindow::EndSession() {
+  if (!closed_ && !closing_) CloseGranted();
+}
+
+void PlatformWindow::CloseGranted() {
+  closing_ = true;
   FormClose();
+  closing_ = false;
   closed_ = true;
   for (PlatformTimer* timer : timers_) timer->enabled_ = false;
-  if (window_ != nullptr) SDL_HideWindow(window_);
 }
 
 void PlatformWindow::ProcessMessages() {

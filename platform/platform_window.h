@@ -49,6 +49,9 @@ class PlatformWindow {
 
   // Handlers the message loop calls.
   virtual void FormCloseQuery(bool& canClose) { canClose = true; }
+  // Also called, without asking FormCloseQuery, when the player's session ends (logging off, shutting
+  // down); then from inside the message pump of a frame under way, which never resumes: the process
+  // ends as soon as FormClose returns.
   virtual void FormClose() {}
   virtual void FormKeyPress(uint8_t character) { (void)character; }
   // The window lost the keyboard focus.
@@ -91,6 +94,8 @@ class PlatformWindow {
   void DispatchText(const char* utf8);
   void DispatchKeyDown(int32_t keyCode, uint16_t modifiers, bool repeated);
   void DispatchWindowEvent(uint8_t event);
+  void EndSession();
+  void CloseGranted();
   void FireDueTimers();
   int MillisecondsToNextTimer() const;
 
@@ -100,6 +105,7 @@ class PlatformWindow {
   int clientWidth_ = 244;
   int clientHeight_ = 115;
   bool borderless_ = false;
+  bool closing_ = false;  // FormClose is running
   bool closed_ = false;
   bool hidden_ = true;
   bool minimised_ = false;
