@@ -54,7 +54,7 @@ find_game_window() {
 # logo flickers every frame.
 move_window() {
   xdotool windowmove --sync "$KAROM_WINDOW" 100 80
-  local last= now changes=0
+  local last='' now changes=0
   for _ in $(seq 1 600); do
     import -window "$KAROM_WINDOW" "$WORK_DIR/frame.png" 2>/dev/null || true
     now=$(md5sum <"$WORK_DIR/frame.png" 2>/dev/null | cut -d' ' -f1)
