@@ -221,6 +221,7 @@ fi
 # zip ships them beside karom.exe.
 collect_licences() {  # collect_licences PREFIX
   local entry source version src folder file
+  rm -rf "$1/share/licenses"  # what a library's own install put there (SDL2's) is gathered below too
   for entry in "${LIBRARIES[@]}"; do
     source=${entry%%:*}
     version=$(sed -n "s/^$source=//p" <<<"$MANIFEST")
