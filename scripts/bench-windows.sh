@@ -38,18 +38,30 @@ for round in $(seq 1 "$rounds"); do
 done
 echo "== machine after: load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# "result W H direct game menu peak start directCpu gameCpu paced": the busiest frame's frames per second
-# (field 6) and processor time per frame (field 10) of the game, and of the direct-GL replay (4, 9).
+# "result WINDOW PICTURE direct game menu peak start directCpu gameCpu paced": the busiest frame's frames
+# per second (field 5) and processor time per frame (field 10) of the game.
 echo
-echo "busiest play frame at 640x480, vertical sync off (median of each run's rounds)"
-printf '%-6s %15s %15s %15s %15s %9s\n' round "Linux fps" "Linux cpu ms" "Windows fps" "Windows cpu ms" "Win/Linux"
+echo "busiest play frame at 640x480, vertical sync off: frames per second and processor time per frame of the"
+echo "game (each run's median of its rounds), Windows under Wine against Linux"
 for round in $(seq 1 "$rounds"); do
-  lf= lc= wf= wc=
-  read -r lf lc < <(awk '/^result / {print $6, $10}' "$results/linux.$round" 2>/dev/null)
-  read -r wf wc < <(awk '/^result / {print $6, $10}' "$results/windows.$round" 2>/dev/null)
-  ratio=$(awk -v w="${wf:-0}" -v l="${lf:-0}" 'BEGIN { if (l > 0 && w > 0) printf "%.2f", w / l; else print "-" }')
-  printf '%-6s %15s %15s %15s %15s %9s\n' "$round" "${lf:--}" "${lc:--}" "${wf:--}" "${wc:--}" "$ratio"
-done
+  read -r lf lc < <(awk '/^result / {print $5, $10}' "$results/linux.$round" 2>/dev/null)
+  read -r wf wc < <(awk '/^result / {print $5, $10}' "$results/windows.$round" 2>/dev/null)
+  echo "$round ${lf:-0} ${wf:-0} ${lc:-0} ${wc:-0}"
+done | awk '
+  function ratio(a, b) { return (a > 0 && b > 0) ? sprintf("%.2f", a / b) : "-" }
+  function median(column,   i, j, n, v, t) {
+    n = 0
+    for (i = 1; i <= NR; ++i) if (value[i, column] > 0) v[++n] = value[i, column]
+    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    return n == 0 ? 0 : (n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2)
+  }
+  function row(name, lf, wf, lc, wc) {
+    printf "%-7s %10s %12s %9s %13s %15s %9s\n", name, (lf > 0 ? lf : "-"), (wf > 0 ? wf : "-"),
+      ratio(wf, lf), (lc > 0 ? lc : "-"), (wc > 0 ? wc : "-"), ratio(wc, lc)
+  }
+  BEGIN { printf "%-7s %10s %12s %9s %13s %15s %9s\n", "run", "Linux fps", "Windows fps", "Win/Lin", "Linux cpu ms", "Windows cpu ms", "Win/Lin" }
+  { for (c = 2; c <= 5; ++c) value[NR, c] = $c; row($1, $2, $3, $4, $5) }
+  END { row("median", median(2), median(3), median(4), median(5)) }'
 echo "renderer: Linux $(sed -n 's/^renderer: \([^;]*\);.*/\1/p' "$results/linux.1" | head -n1)," \
   "Windows $(sed -n 's/^renderer: \([^;]*\);.*/\1/p' "$results/windows.1" | head -n1)"
 exit 0
