@@ -15,7 +15,7 @@ add_custom_target(karom_generated_data ALL
 add_dependencies(karom_generated_data karom_data)
 add_dependencies(karom karom_generated_data)
 
-# The zip: karom.exe, karom.ini, the data folders and README.txt in one folder named like the zip.
+# The zip: karom.exe, karom.ini, the data folders, README.txt and the licences in one folder named like the zip.
 install(TARGETS karom RUNTIME DESTINATION .)
 # README.txt with Windows line ends, for Notepad.
 file(READ ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt KAROM_WINDOWS_README)
@@ -27,6 +27,8 @@ install(FILES ${KAROM_RUN_DIR}/karom.ini ${CMAKE_BINARY_DIR}/README.txt DESTINAT
 install(DIRECTORY ${KAROM_RUN_DIR}/ DESTINATION . FILES_MATCHING PATTERN "*"
   PATTERN "*.exe" EXCLUDE PATTERN "karom.ini" EXCLUDE PATTERN "log.txt" EXCLUDE PATTERN "CMakeFiles" EXCLUDE
   PATTERN "highscore.data*" EXCLUDE PATTERN "online.txt" EXCLUDE PATTERN ".assets-stamp" EXCLUDE)
+# The licences of the libraries and runtimes built into karom.exe (googletest is only in the test programs).
+install(DIRECTORY ${KAROM_WINDOWS_PREFIX}/share/licenses/ DESTINATION licenses PATTERN googletest EXCLUDE)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME karom)
 set(CPACK_PACKAGE_FILE_NAME karom-${PROJECT_VERSION}-windows-x64)

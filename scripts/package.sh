@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both release packages into dist/:
-#   dist/karom-<version>-windows-x64.zip   the Windows program, its data, karom.ini and README.txt
+#   dist/karom-<version>-windows-x64.zip   the Windows program, its data, karom.ini, README.txt, licenses/
 #   dist/karom_<version>_amd64.deb         the Linux program for Debian (CPack), checked with lintian
 set -euo pipefail
 cd "$(dirname "$0")/.."

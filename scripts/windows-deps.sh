@@ -201,6 +201,7 @@ EXPECTED=(
   lib/libopus.a lib/libmpg123.a lib/libmp3lame.a lib/libsndfile.a lib/libSDL2.a lib/libenet.a lib/libgtest.a
   lib/libgmock.a lib/pkgconfig/sdl2.pc lib/pkgconfig/sndfile.pc lib/pkgconfig/libenet.pc
   include/SDL2/SDL.h include/sndfile.h include/enet/enet.h include/png.h include/jpeglib.h
+  share/licenses/libsdl2/copyright share/licenses/enet/LICENSE share/licenses/mingw-w64/copyright
 )
 
 prefix_complete() {
@@ -214,6 +215,31 @@ if prefix_complete; then
   exit 0
 fi
 
+
+# The licence texts of every library and of the MinGW-w64 and GCC runtimes a program links statically:
+# Debian's summary of a source package (debian/copyright) and the upstream licence files beside it. The
+# zip ships them beside karom.exe.
+collect_licences() {  # collect_licences PREFIX
+  local entry source version src folder file
+  rm -rf "$1/share/licenses"  # what a library's own install put there (SDL2's) is gathered below too
+  for entry in "${LIBRARIES[@]}"; do
+    source=${entry%%:*}
+    version=$(sed -n "s/^$source=//p" <<<"$MANIFEST")
+    src=$(find "$(source_dir "$source" "$version")" -mindepth 1 -maxdepth 1 -type d | head -n1)
+    folder=$1/share/licenses/$source
+    mkdir -p "$folder"
+    [ ! -f "$src/debian/copyright" ] || cp "$src/debian/copyright" "$folder/copyright"
+    find "$src" -maxdepth 1 -type f \( -iname 'COPYING*' -o -iname 'LICEN[CS]E*' -o -name README.ijg \) \
+      -exec cp {} "$folder/" \;
+    [ -n "$(ls -A "$folder")" ] || die "$source $version has no licence file to ship"
+  done
+  for entry in mingw-w64:mingw-w64-x86-64-dev gcc-runtime:gcc-mingw-w64-base; do
+    file=/usr/share/doc/${entry#*:}/copyright
+    [ -f "$file" ] || die "$file is missing (scripts/setup.sh installs ${entry#*:})"
+    mkdir -p "$1/share/licenses/${entry%%:*}"
+    cp "$file" "$1/share/licenses/${entry%%:*}/copyright"
+  done
+}
 
 # --- Builds --------------------------------------------------------------------------------------------
 # Libraries are built into one staging prefix, each remembered with its version and the commands that
@@ -320,7 +346,7 @@ build_googletest() { cmake_build "$1" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtes
 
 log "building the Windows libraries into $PREFIX"
 mkdir -p "$STAGE/lib/pkgconfig" "$STAGE/.built" "$WORK"
-common_steps=$(declare -f cmake_build autotools_build; sha256sum "$TOOLCHAIN"; $HOST-gcc-posix -dumpfullversion)
+common_steps=$(declare -f cmake_build autotools_build; sha256sum <"$TOOLCHAIN"; $HOST-gcc-posix -dumpfullversion)
 declare -A rebuilt=()
 for entry in "${LIBRARIES[@]}"; do
   source=${entry%%:*}
@@ -341,6 +367,7 @@ done
 rm -rf "$PREFIX" "$PREFIX.partial" "$WORK"
 cp -a "$STAGE" "$PREFIX.partial"
 rm -rf "$PREFIX.partial/.built"
+collect_licences "$PREFIX.partial"
 # The game has its own main(): SDL's WinMain wrapper stays out of the link, and whether a program is a
 # console or a window program is its own choice, not SDL's -mwindows.
 sed -i 's/ *-lSDL2main//g; s/ *-mwindows//g; s/ *-Dmain=SDL_main//g' "$PREFIX.partial/lib/pkgconfig/sdl2.pc"

@@ -20,6 +20,11 @@ game="$WORK_DIR/unpacked/karom-$version-windows-x64"
 for file in karom.exe karom.ini README.txt sounds/sounds.txt textures/fonts/emulator.txt shaders/pixel.txt; do
   [ -f "$game/$file" ] || fail "the zip lacks $file"
 done
+for library in libsdl2 enet libsndfile libogg libvorbis flac opus mpg123 lame libpng1.6 zlib libjpeg-turbo \
+  mingw-w64 gcc-runtime; do
+  [ -n "$(ls -A "$game/licenses/$library" 2>/dev/null)" ] || fail "the zip lacks the licence of $library"
+done
+[ ! -e "$game/licenses/googletest" ] || fail "the zip ships the licence of googletest, which karom.exe does not contain"
 [ -z "$(find "$game" -name '*_tests.exe' -o -name log.txt -o -name highscore.data)" ] ||
   fail "test programs, a log or a high-score table are in the zip"
 
