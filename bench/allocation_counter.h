@@ -4,15 +4,13 @@
 // its own. Allocations made inside other libraries (the GL driver compiles its shader variants with
 // LLVM, which allocates through operator new) are counted apart from the program's own.
 // KAROM_BENCH_TRACE=N prints the call stacks of the first N allocations the program makes itself.
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "platform/platform_call_stack.h"
 
 namespace bench {
 inline thread_local bool t_counting = false;
@@ -43,26 +41,12 @@ struct TUncounted {
   bool was_;
 };
 
-inline bool NeutralLibrary(const char* name) {
-  return std::strstr(name, "libstdc++") != nullptr || std::strstr(name, "libc.so") != nullptr ||
-         std::strstr(name, "libgcc_s") != nullptr || std::strstr(name, "libm.so") != nullptr;
-}
-
-inline void* const& ProgramBase() {
-  static void* const base = [] {
-    Dl_info self{};
-    dladdr(reinterpret_cast<void*>(&NeutralLibrary), &self);
-    return self.dli_fbase;
-  }();
-  return base;
-}
-
 // 1: inside the program, 0: inside another library, -1: inside the C or C++ runtime or unknown.
 inline int Origin(void* address) {
-  Dl_info info{};
-  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return -1;
-  if (info.dli_fbase == ProgramBase()) return 1;
-  return NeutralLibrary(info.dli_fname) ? -1 : 0;
+  platform::TCodeModule module;
+  if (!platform::CodeModuleAt(address, module)) return -1;
+  if (module.Base == platform::ProgramModuleBase()) return 1;
+  return module.Runtime ? -1 : 0;
 }
 
 // An allocation belongs to another library when that library is on the call stack: the program's
@@ -82,7 +66,7 @@ inline void Count(std::size_t size, void* caller) {
   }
   TUncounted quiet;
   void* frames[32];
-  const int depth = backtrace(frames, 32);
+  const int depth = platform::CallStack(frames, 32);
   if (g_separateLibraries && !MadeByProgram(caller, frames, depth)) {
     ++g_libraryAllocations;
     return;
@@ -91,7 +75,7 @@ inline void Count(std::size_t size, void* caller) {
   if (g_traceLeft > 0) {
     --g_traceLeft;
     std::fprintf(stderr, "--- allocation of %zu bytes:\n", size);
-    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+    platform::PrintCallStack(frames, depth);
   }
 }
 

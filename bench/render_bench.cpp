@@ -18,17 +18,12 @@
 // of the first N allocations in steady play.
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -67,6 +62,7 @@
 #include "game/screens/app_glscene_postprocess.h"
 #include "platform/platform_gl.h"
 #include "platform/platform_process.h"
+#include "platform/platform_usage.h"
 #include "platform/platform_window.h"
 #include "tests/support/busiest_frame.h"
 
@@ -86,27 +82,40 @@ constexpr double kSliceSeconds = 0.5;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
+// The wall clock, which the launching process and this one share.
 int64_t WallNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
-long PeakResidentKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// The shipped folders linked into the bench's run folder: by a link to the folder where the system
+// allows one, else file by file (hard links, or copies on a file system without them).
+void LinkFolder(const std::filesystem::path& shipped, const std::filesystem::path& link) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::create_directory_symlink(shipped, link, error);
+  if (!error) return;
+  fs::create_directories(link);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(shipped)) {
+    const fs::path target = link / fs::relative(entry.path(), shipped);
+    if (entry.is_directory()) {
+      fs::create_directories(target);
+      continue;
+    }
+    fs::create_hard_link(entry.path(), target, error);
+    if (error) fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+  }
 }
 
 // A run folder of its own: the game's data linked in, settings with vertical sync off, and a fresh
 // data folder, so the log and the high-score table never land in the real run folder.
 std::filesystem::path MakeRunFolder(const std::filesystem::path& shipped) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("karom-render-bench-" + std::to_string(getpid()));
+  const fs::path folder = fs::temp_directory_path() / ("karom-render-bench-" + std::to_string(platform::ProcessId()));
   fs::create_directories(folder / "data");
   for (const fs::directory_entry& entry : fs::directory_iterator(shipped)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_directory() && name != "data") fs::create_directory_symlink(entry.path(), folder / name);
+    if (entry.is_directory() && name != "data") LinkFolder(entry.path(), folder / name);
   }
   std::ifstream in(shipped / "karom.ini");
   std::ofstream out(folder / "karom.ini");
@@ -538,26 +547,19 @@ struct TRate {
   double CpuMsPerFrame() const { return Frames > 0 ? 1000.0 * CpuSeconds / Frames : 0.0; }
 };
 
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
 // Runs one kind of frame for a slice of time and adds it to its tally.
 template <class F>
 void RunSlice(TRate& rate, F&& frame) {
   glFinish();
   const Clock::time_point start = Clock::now();
-  const double cpuStart = ProcessCpuSeconds();
+  const double cpuStart = platform::ProcessorSeconds();
   do {
     frame();
     ++rate.Frames;
   } while (Seconds(start) < kSliceSeconds);
   glFinish();
   rate.Seconds += Seconds(start);
-  rate.CpuSeconds += ProcessCpuSeconds() - cpuStart;
+  rate.CpuSeconds += platform::ProcessorSeconds() - cpuStart;
 }
 
 double Median(std::vector<double> values) {
@@ -612,7 +614,7 @@ TPacedMenu MeasurePacedMenu(KEXApp& application) {
   for (int round = 0; round < kRounds; ++round) {
     glFinish();
     const Clock::time_point start = Clock::now();
-    const double cpuStart = ProcessCpuSeconds();
+    const double cpuStart = platform::ProcessorSeconds();
     int frames = 0;
     do {
       game.UpdateFrame();
@@ -621,7 +623,7 @@ TPacedMenu MeasurePacedMenu(KEXApp& application) {
       ++frames;
     } while (Seconds(start) < kPacedSeconds);
     glFinish();
-    shares.push_back(100.0 * (ProcessCpuSeconds() - cpuStart) / Seconds(start));
+    shares.push_back(100.0 * (platform::ProcessorSeconds() - cpuStart) / Seconds(start));
     rates.push_back(frames / Seconds(start));
   }
   return {Median(shares), Median(rates)};
@@ -690,7 +692,7 @@ void MeasureSize(const std::filesystem::path& shipped, const Clock::time_point e
       // its frame copies.
       TRate warmUp;
       RunSlice(warmUp, [&] { EngineFrame(*application); });
-      const double peakMiB = PeakResidentKiB() / 1024.0;
+      const double peakMiB = static_cast<double>(platform::PeakResidentBytes()) / (1024.0 * 1024.0);
       DirectReplay replay(*application);
       std::printf("busiest play frame, vertical sync off: %d entities, %d emitters, %d sparks and shards\n",
                   application->Game->LastEntity() + 1, application->Game->LastParticle() + 1,
@@ -737,19 +739,14 @@ void MeasureAllSizes(const std::filesystem::path& self) {
   for (const char* size : sizes) {
     std::printf("-- window %s\n", size);
     std::fflush(stdout);
-    const std::string command = self.string() + " " + size;
-    setenv("KAROM_LAUNCH_NS", std::to_string(WallNanoseconds()).c_str(), 1);
-    FILE* child = popen(command.c_str(), "r");
-    if (child == nullptr) {
-      std::printf("render bench: cannot run %s\n", command.c_str());
-      continue;
-    }
-    char line[1024];
-    while (std::fgets(line, sizeof line, child) != nullptr) {
-      std::fputs(line, stdout);
-      if (std::strncmp(line, "result ", 7) == 0) results.emplace_back(line + 7);
-    }
-    if (pclose(child) != 0) std::printf("render bench: the run at %s failed\n", size);
+    const std::string command = "\"" + self.string() + "\" " + size;
+    platform::SetEnvironment("KAROM_LAUNCH_NS", std::to_string(WallNanoseconds()));
+    const int status = platform::RunReadingLines(command, [&](const std::string& line) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+      if (line.rfind("result ", 0) == 0) results.push_back(line.substr(7));
+    });
+    if (status != 0) std::printf("render bench: the run at %s failed\n", size);
   }
   std::printf("\n%-10s %-10s %10s %9s %8s %13s %9s %9s %11s %9s %9s\n", "window", "picture", "direct fps", "game fps",
               "game/dir", "cpu ms d/g", "cpu d/g", "menu fps", "menu@60 %", "peak MiB", "start ms");
@@ -772,9 +769,9 @@ int main(int argc, char** argv) {
   const Clock::time_point entered = Clock::now();
   const char* launch = std::getenv("KAROM_LAUNCH_NS");
   const int64_t launchNs = launch != nullptr ? std::atoll(launch) : 0;
-  setenv("KAROM_NO_DIALOGS", "1", 1);
-  if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  platform::SetEnvironment("KAROM_NO_DIALOGS", "1");
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr) platform::SetEnvironment("SDL_AUDIODRIVER", "dummy");
+  const std::filesystem::path self = platform::ExecutablePath();
   if (argc < 2) {
     MeasureAllSizes(self);
     return 0;

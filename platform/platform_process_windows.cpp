@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/platform_text.h"
 
 namespace platform {
@@ -14,6 +17,28 @@ std::string ExecutablePath() {
     if (length < path.size()) return Utf8FromWide(path.substr(0, length));
     path.resize(path.size() * 2);
   }
+}
+
+int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+// Through the C runtime, which keeps its own copy of the environment beside the system's and updates both.
+void SetEnvironment(const std::string& name, const std::string& value) { _putenv_s(name.c_str(), value.c_str()); }
+
+int RunReadingLines(const std::string& commandLine, const std::function<void(const std::string&)>& onLine) {
+  FILE* child = _wpopen(WideFromUtf8(commandLine).c_str(), L"rb");
+  if (child == nullptr) return -1;
+  std::string line;
+  for (int c = std::fgetc(child); c != EOF; c = std::fgetc(child)) {
+    if (c == '\r') continue;
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    onLine(line);
+    line.clear();
+  }
+  if (!line.empty()) onLine(line);
+  return _pclose(child);
 }
 
 }  // namespace platform
