@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/platform_process_lines.h"
+
 namespace platform {
 
 std::string ExecutablePath() {
@@ -23,16 +25,7 @@ void SetEnvironment(const std::string& name, const std::string& value) { setenv(
 int RunReadingLines(const std::string& commandLine, const std::function<void(const std::string&)>& onLine) {
   FILE* child = popen(commandLine.c_str(), "r");
   if (child == nullptr) return -1;
-  std::string line;
-  for (int c = std::fgetc(child); c != EOF; c = std::fgetc(child)) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    onLine(line);
-    line.clear();
-  }
-  if (!line.empty()) onLine(line);
+  ForEachLine(child, onLine);
   const int status = pclose(child);
   return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

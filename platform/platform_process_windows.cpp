@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/platform_process_lines.h"
 #include "platform/platform_text.h"
 
 namespace platform {
@@ -27,17 +28,7 @@ void SetEnvironment(const std::string& name, const std::string& value) { _putenv
 int RunReadingLines(const std::string& commandLine, const std::function<void(const std::string&)>& onLine) {
   FILE* child = _wpopen(WideFromUtf8(commandLine).c_str(), L"rb");
   if (child == nullptr) return -1;
-  std::string line;
-  for (int c = std::fgetc(child); c != EOF; c = std::fgetc(child)) {
-    if (c == '\r') continue;
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    onLine(line);
-    line.clear();
-  }
-  if (!line.empty()) onLine(line);
+  ForEachLine(child, onLine);
   return _pclose(child);
 }
 

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/platform_process.h"
+#include "platform/platform_process_lines.h"
 #include "platform/platform_usage.h"
 
 namespace {
@@ -37,6 +39,19 @@ TEST(PlatformProcessTest, RunReadingLinesHandsOverEachLineAndTheExitStatus) {
   EXPECT_EQ(status, 3);
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(platform::RunReadingLines("exit 0", [](const std::string&) {}), 0);
+}
+
+TEST(PlatformProcessTest, LinesLoseEitherLineEndAndTheLastOneNeedsNone) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "karom_platform_lines.txt";
+  std::FILE* stream = std::fopen(file.string().c_str(), "w+b");
+  ASSERT_NE(stream, nullptr);
+  std::fputs("dos\r\nunix\n\nin a\rline\nlast", stream);
+  std::rewind(stream);
+  std::vector<std::string> lines;
+  platform::ForEachLine(stream, [&](const std::string& line) { lines.push_back(line); });
+  std::fclose(stream);
+  std::filesystem::remove(file);
+  EXPECT_EQ(lines, (std::vector<std::string>{"dos", "unix", "", "in a\rline", "last"}));
 }
 
 TEST(PlatformProcessTest, SetEnvironmentIsSeenByTheProcess) {
