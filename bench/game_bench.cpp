@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_main.h"
+#include "bench/headless_app.h"
 #include "bench/allocation_counter.h"
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
@@ -53,18 +54,10 @@ void PlantWallCrystals(KAGame& game) {
 }  // namespace
 
 int main() {
-  setenv("KAROM_NO_DIALOGS", "1", 1);
-  // The table and the log go to a scratch folder, never over the run folder's own files.
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "karom-game-bench";
-  std::filesystem::create_directories(scratch / "data");
-  auto* engine = new KEXEngine();
-  engine->FileSystem->SetRoot(scratch.string() + "/");
-  engine->Console->Open("log", true);
-  auto* application = new KEXApp(nullptr);
+  const karom_bench::THeadlessApp headless("karom-game-bench");
+  KEXEngine* engine = headless.Engine;
+  KEXApp* application = headless.Application;
   KAGame& game = *application->Game;
-  // The game plays the sounds of its list; headless there is none, and auto-loading would search the
-  // disk for every sound played.
-  application->Sound->SetAutoLoad(false);
   KMRandom::SetSeed(4242);
   engine->Timer->SetFrameTime(kFrame);
 
@@ -117,8 +110,5 @@ int main() {
                 (n * sxy - sx * sy) / denominator);
   }
 
-  delete application;
-  delete engine;
-  std::filesystem::remove_all(scratch);
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "app/app_ini.h"
 #include "app/app_main.h"
+#include "bench/headless_app.h"
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/core/kex_timer.h"
@@ -74,14 +75,9 @@ TResult Play(KEXApp& application, KADifficulty difficulty) {
 }  // namespace
 
 int main() {
-  setenv("KAROM_NO_DIALOGS", "1", 1);
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "karom-match-bench";
-  std::filesystem::create_directories(scratch / "data");
-  auto* engine = new KEXEngine();
-  engine->FileSystem->SetRoot(scratch.string() + "/");
-  engine->Console->Open("log", true);
-  auto* application = new KEXApp(nullptr);
-  application->Sound->SetAutoLoad(false);
+  const karom_bench::THeadlessApp headless("karom-match-bench");
+  KEXEngine* engine = headless.Engine;
+  KEXApp* application = headless.Application;
   application->Input->StartUp(nullptr, true, false, false);
   application->Input->AddAction("Up", "Player1", kKeyW);
   application->Input->AddAction("Down", "Player1", kKeyS);
@@ -99,8 +95,5 @@ int main() {
                 result.Won, 100.0 * result.Won / rallies, result.RallySeconds / rallies,
                 static_cast<double>(result.ComputerReturns) / rallies);
   }
-  delete application;
-  delete engine;
-  std::filesystem::remove_all(scratch);
   return 0;
 }

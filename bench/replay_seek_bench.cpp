@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_main.h"
+#include "bench/headless_app.h"
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
 #include "engine/services/file_file.h"
@@ -32,17 +33,11 @@ double MillisSince(Clock::time_point start) {
 }  // namespace
 
 int main() {
-  setenv("KAROM_NO_DIALOGS", "1", 1);
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "karom-replay-seek-bench";
-  std::filesystem::create_directories(scratch / "data");
-  auto* engine = new KEXEngine();
-  engine->FileSystem->SetRoot(scratch.string() + "/");
-  engine->Console->Open("log", true);
-  auto* application = new KEXApp(nullptr);
+  const karom_bench::THeadlessApp headless("karom-replay-seek-bench");
+  KEXApp* application = headless.Application;
   KAGame& game = *application->Game;
-  application->Sound->SetAutoLoad(false);
 
-  const std::string path = (scratch / "ten-minutes.karomreplay").string();
+  const std::string path = (headless.Scratch / "ten-minutes.karomreplay").string();
   karom_test::WriteReplayFile(path, {.Seconds = kMatchSeconds});
   std::string error;
   if (!game.WatchReplay(path, error)) {
@@ -70,8 +65,5 @@ int main() {
                 static_cast<double>(viewer.SavedBytes()) / 1024.0);
   }
   std::printf("10 s back: %.1f ms on average, %.1f ms at most\n", total / seeks, worst);
-  delete application;
-  delete engine;
-  std::filesystem::remove_all(scratch);
   return 0;
 }

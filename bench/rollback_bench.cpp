@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_main.h"
+#include "bench/headless_app.h"
 #include "bench/allocation_counter.h"
 #include "engine/core/kex_console.h"
 #include "engine/core/kex_main.h"
@@ -49,15 +50,9 @@ int8_t RemoteDrive(int32_t step) { return static_cast<int8_t>((step / kLate) % 2
 }  // namespace
 
 int main() {
-  setenv("KAROM_NO_DIALOGS", "1", 1);
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "karom-rollback-bench";
-  std::filesystem::create_directories(scratch / "data");
-  auto* engine = new KEXEngine();
-  engine->FileSystem->SetRoot(scratch.string() + "/");
-  engine->Console->Open("log", true);
-  auto* application = new KEXApp(nullptr);
+  const karom_bench::THeadlessApp headless("karom-rollback-bench");
+  KEXApp* application = headless.Application;
   KAGame& game = *application->Game;
-  application->Sound->SetAutoLoad(false);
 
   game.NewSteppedGame(4242);
   PlantWallCrystals(game);
@@ -113,8 +108,5 @@ int main() {
   std::printf("most re-simulated at once: %d steps; the slowest rollback took %.2f ms\n", rollback.MostResimulated(),
               worst / 1000.0);
 
-  delete application;
-  delete engine;
-  std::filesystem::remove_all(scratch);
   return 0;
 }
